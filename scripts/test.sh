@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test suite.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh || exit 1
+scripts/build.sh || exit 1
+
+status=0
+echo "== Native tests (CTest)"
+ctest --test-dir out --output-on-failure -j"$(nproc)" || status=1
+
+echo "== Front-end tests (Vitest)"
+(cd frontend && npx vitest run) || status=1
+
+if [[ -f e2e/package.json ]]; then
+  echo "== End-to-end tests (real program under Xvfb)"
+  (cd e2e && npm test) || status=1
+fi
+exit $status
