@@ -2,6 +2,10 @@
 // The narrow interface between the shell core and what plugs into it: command
 // sets, plugins and the services of the running application they may use.
 // Nothing here touches GTK.
+//
+// In every page the shell's bridge offers window.__ZELBORA__.invoke(cmd, args),
+// which returns a promise of the command's result or rejects with its error text;
+// page scripts added by plugins call commands through it.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>

@@ -1,0 +1,27 @@
+#pragma once
+// One running instance per user: a later launch hands its working directory and
+// arguments to the running one and exits; deep links reach the pages as events.
+#include <string>
+#include <vector>
+
+#include "platform/plugin.hpp"
+
+namespace platform {
+
+// Runs on the UI thread of the running instance for every hand-over.
+using SecondInstanceCallback =
+    void (*)(AppHandle& app, std::vector<std::string> args, std::string cwd);
+
+// Plugin "single-instance". Its initialisation exits the process with code 0
+// after handing over, when another instance is already running.
+Plugin single_instance_plugin(SecondInstanceCallback callback);
+
+// Plugin "deep-link": reads its settings from the configuration key "deep-link",
+// records the start-up link and offers the command set "deep-link".
+Plugin deep_link_plugin();
+
+// The deep-link rule on a hand-over: exactly [executable, URL of a configured
+// scheme] sets the current link and raises "deep-link://new-url" with [URL].
+void apply_deep_link_rule(AppHandle& app, const std::vector<std::string>& args);
+
+}  // namespace platform
