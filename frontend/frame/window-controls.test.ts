@@ -1,0 +1,54 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { setInvoke } from '../data/invoke';
+import { openExternal } from '../sync/open-external';
+import { closeWindow, minimizeWindow, toggleMaximizeWindow } from './window-controls';
+
+type Call = [string, unknown];
+
+function recordCalls(answer: (cmd: string) => unknown): Call[] {
+	const calls: Call[] = [];
+	setInvoke(async <T>(cmd: string, args?: Record<string, unknown>) => {
+		calls.push([cmd, args]);
+		const result = answer(cmd);
+		if (result instanceof Error) throw result;
+		return result as T;
+	});
+	return calls;
+}
+
+afterEach(() => setInvoke(null));
+
+describe('window buttons', () => {
+	it('minimise and close name the main window', async () => {
+		const calls = recordCalls(() => null);
+		await minimizeWindow();
+		await closeWindow();
+		expect(calls).toEqual([
+			['plugin:window|minimize', { label: 'main' }],
+			['plugin:window|close', { label: 'main' }]
+		]);
+	});
+
+	it('maximise toggles, then asks for the new state', async () => {
+		const calls = recordCalls((cmd) => (cmd === 'plugin:window|is_maximized' ? true : null));
+		expect(await toggleMaximizeWindow()).toBe(true);
+		expect(calls.map(([cmd]) => cmd)).toEqual(['plugin:window|toggle_maximize', 'plugin:window|is_maximized']);
+	});
+
+	it('a refused command fails silently', async () => {
+		const calls = recordCalls((cmd) => new Error(`Command ${cmd} not allowed by ACL`));
+		await expect(minimizeWindow()).resolves.toBeUndefined();
+		await expect(closeWindow()).resolves.toBeUndefined();
+		expect(await toggleMaximizeWindow()).toBeNull();
+		expect(calls).toHaveLength(3);
+	});
+});
+
+describe('openExternal', () => {
+	it('asks the opener for the address and passes its failure on', async () => {
+		const calls = recordCalls((cmd) => (calls.length > 1 ? new Error('refused') : null));
+		await openExternal('https://lab.zelbora.app');
+		expect(calls).toEqual([['plugin:opener|open_url', { url: 'https://lab.zelbora.app' }]]);
+		await expect(openExternal('file:///etc/passwd')).rejects.toThrow('refused');
+	});
+});
