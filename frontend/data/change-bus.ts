@@ -1,0 +1,88 @@
+export type Feature = 'semesters' | 'ramos' | 'schedule' | 'escenarios' | 'todos' | 'preferences';
+export type EntityFeature = 'ramos' | 'schedule' | 'escenarios' | 'todos';
+export type ChangeAction = 'created' | 'updated' | 'deleted';
+
+export interface ChangeEvent {
+	readonly semesterId: string;
+	readonly feature: Feature;
+	readonly entityId: string;
+	readonly action: ChangeAction;
+	readonly payload?: unknown;
+	readonly deviceId: string;
+	readonly origin: 'local' | 'remote';
+	readonly timestamp: number;
+}
+
+export type ChangeHandler = (event: ChangeEvent) => void | Promise<void>;
+
+export const FEATURE_CONFIG: Readonly<Record<Feature, { persist: boolean; sync: boolean }>> = {
+	preferences: { persist: true, sync: false },
+	ramos: { persist: true, sync: true },
+	schedule: { persist: true, sync: true },
+	escenarios: { persist: true, sync: true },
+	semesters: { persist: true, sync: true },
+	todos: { persist: true, sync: true }
+};
+
+export const PREFERENCES_ENTITY_ID = '__global__';
+
+/** Single ordered queue: every handler finishes with an event before any handler sees the next. */
+export class ChangeBus {
+	private queue: Promise<void> = Promise.resolve();
+	private handlers: { feature: Feature | null; handler: ChangeHandler }[] = [];
+	private semesterIdProvider: () => string = () => '';
+
+	constructor(private readonly deviceId: string) {}
+
+	setSemesterIdProvider(provider: () => string): void {
+		this.semesterIdProvider = provider;
+	}
+
+	emit(feature: Feature, action: ChangeAction, entityId: string, semesterId?: string): void {
+		const event: ChangeEvent = Object.freeze({
+			semesterId: semesterId ?? this.semesterIdProvider(),
+			feature,
+			entityId,
+			action,
+			deviceId: this.deviceId,
+			origin: 'local',
+			timestamp: Date.now()
+		});
+		this.queue = this.queue.then(() => this.deliver(event));
+	}
+
+	subscribe(feature: Feature, handler: ChangeHandler): () => void {
+		return this.add({ feature, handler });
+	}
+
+	subscribeAll(handler: ChangeHandler): () => void {
+		return this.add({ feature: null, handler });
+	}
+
+	/** Resolves once every event emitted so far, and any emitted meanwhile, has been handled. */
+	async settled(): Promise<void> {
+		let tail: Promise<void>;
+		do {
+			tail = this.queue;
+			await tail;
+		} while (tail !== this.queue);
+	}
+
+	private add(entry: { feature: Feature | null; handler: ChangeHandler }): () => void {
+		this.handlers.push(entry);
+		return () => {
+			this.handlers = this.handlers.filter((h) => h !== entry);
+		};
+	}
+
+	private async deliver(event: ChangeEvent): Promise<void> {
+		for (const { feature, handler } of [...this.handlers]) {
+			if (feature !== null && feature !== event.feature) continue;
+			try {
+				await handler(event);
+			} catch (error) {
+				console.error('[ChangeBus] Handler falló para evento:', event, error);
+			}
+		}
+	}
+}

@@ -1,0 +1,241 @@
+import { SvelteMap } from 'svelte/reactivity';
+import type { ChangeBus, EntityFeature, Feature } from './change-bus';
+import { EscenariosManager, RamosManager, ScheduleManager, TodosManager } from './collections.svelte';
+import { newId } from './ids';
+import { PreferencesManager } from './preferences.svelte';
+import type { Pair, Preferences, Semester } from './records';
+import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
+import { SyncRouter } from './sync-router';
+
+export const PLACEHOLDER_SEMESTER_NAME = 'Mis Datos';
+
+type SemesterLists = Record<EntityFeature, Pair<never>[] | null>;
+
+/** Owner of all application data in memory: the semester registry and the active semester's collections. */
+export class DataRoot {
+	readonly semestres = new SvelteMap<string, Semester>();
+	activeId = $state('');
+	/** Previous-version data awaiting the user's decision; set by the migration step. */
+	legacyData = $state<unknown>(null);
+
+	readonly preferences: PreferencesManager;
+	readonly ramos: RamosManager;
+	readonly schedule: ScheduleManager;
+	readonly escenarios: EscenariosManager;
+	readonly todos: TodosManager;
+	readonly syncRouter: SyncRouter;
+
+	private initialised: Promise<void> | null = null;
+	private semesterOps: Promise<unknown> = Promise.resolve();
+
+	constructor(
+		private readonly bus: ChangeBus,
+		private readonly store: PersistentStore
+	) {
+		this.preferences = new PreferencesManager(bus);
+		this.schedule = new ScheduleManager(bus);
+		this.escenarios = new EscenariosManager(bus);
+		this.todos = new TodosManager(bus);
+		this.ramos = new RamosManager(bus, (ramoId) => {
+			this.schedule.removeByRamo(ramoId);
+			this.escenarios.removeByRamo(ramoId);
+			this.todos.removeByRamo(ramoId);
+		});
+		bus.setSemesterIdProvider(() => this.activeId);
+		this.syncRouter = new SyncRouter(this, bus, store);
+		this.syncRouter.init().catch((error) => console.error('[SyncRouter] init error', error));
+	}
+
+	/** The active semester's name; empty when none is active. */
+	get active(): string {
+		return this.semestres.get(this.activeId)?.name ?? '';
+	}
+
+	get hasData(): boolean {
+		return !(this.ramos.empty() && this.schedule.empty() && this.escenarios.empty() && this.todos.empty());
+	}
+
+	init(): Promise<void> {
+		this.initialised ??= this.exclusive(() => this.load());
+		return this.initialised;
+	}
+
+	async load(): Promise<void> {
+		const act = await this.store.get<string>(STORE_KEY_CODES.active);
+		const sem = await this.store.get<Pair<Semester>[]>(STORE_KEY_CODES.semesters);
+		const pre = await this.store.get<Partial<Preferences>>(STORE_KEY_CODES.preferences);
+		this.semestres.clear();
+		for (const [id, semester] of sem ?? []) this.semestres.set(id, semester);
+		if (pre) this.preferences.fromSerial(pre);
+		// An active id that the registry does not know counts as none.
+		let active = act && this.semestres.has(act) ? act : '';
+		if (!active && this.semestres.size > 0) active = this.semestres.keys().next().value!;
+		if (!active) {
+			active = newId();
+			this.semestres.set(active, { name: PLACEHOLDER_SEMESTER_NAME });
+		}
+		this.activeId = active;
+		await this.store.save(STORE_KEY_CODES.active, this.activeId);
+		await this.store.save(STORE_KEY_CODES.semesters, [...this.semestres]);
+		await this.loadCurrentSemester();
+	}
+
+	async loadCurrentSemester(): Promise<void> {
+		const id = this.activeId;
+		const lists = await this.readLists(id);
+		if (this.activeId === id) this.fill(lists);
+	}
+
+	add(name: string): Promise<string> {
+		return this.exclusive(async () => {
+			const [onlyId, only] = this.semestres.size === 1 ? [...this.semestres][0] : [];
+			// Only the untouched placeholder of a fresh installation is renamed in place.
+			if (onlyId === this.activeId && only?.name === PLACEHOLDER_SEMESTER_NAME && !this.hasData) {
+				this.semestres.set(onlyId, { name });
+				this.bus.emit('semesters', 'updated', onlyId);
+				return onlyId;
+			}
+			const id = newId();
+			this.semestres.set(id, { name });
+			await this.switchTo(id);
+			this.bus.emit('semesters', 'created', id, id);
+			return id;
+		});
+	}
+
+	rename(id: string, name: string): void {
+		if (!this.semestres.has(id)) return;
+		this.semestres.set(id, { name });
+		this.bus.emit('semesters', 'updated', id);
+	}
+
+	select(id: string): Promise<void> {
+		return this.exclusive(async () => {
+			if (!this.semestres.has(id)) return;
+			await this.switchTo(id);
+			this.bus.emit('semesters', 'updated', id, id);
+		});
+	}
+
+	remove(id: string): Promise<void> {
+		return this.exclusive(async () => {
+			if (this.semestres.size <= 1 || !this.semestres.has(id)) return;
+			// Taken from memory when active: after the drain it matches the store and
+			// also holds records whose writes failed.
+			const lists =
+				id === this.activeId ? this.memoryLists() : await this.readLists(id);
+			for (const feature of ENTITY_FEATURES) {
+				for (const [entityId] of lists[feature] ?? []) this.bus.emit(feature, 'deleted', entityId, id);
+			}
+			this.semestres.delete(id);
+			if (id === this.activeId) {
+				this.activeId = '';
+				this.fill({ ramos: [], schedule: [], escenarios: [], todos: [] });
+				await this.loadCurrentSemester();
+			}
+			this.bus.emit('semesters', 'deleted', id);
+		});
+	}
+
+	ensureActive(): Promise<void> {
+		return this.exclusive(async () => {
+			if (this.activeId) return;
+			let id = this.semestres.keys().next().value;
+			if (id === undefined) {
+				id = newId();
+				this.semestres.set(id, { name: PLACEHOLDER_SEMESTER_NAME });
+			}
+			await this.switchTo(id);
+		});
+	}
+
+	toOne(id: string): Semester | null {
+		const semester = this.semestres.get(id);
+		return semester ? { ...semester } : null;
+	}
+
+	fromOne(id: string, record: Semester): void {
+		this.semestres.set(id, record);
+	}
+
+	removeSilent(id: string): Promise<void> {
+		return this.exclusive(async () => {
+			this.semestres.delete(id);
+			if (id !== this.activeId) return;
+			this.activeId = '';
+			await this.loadCurrentSemester();
+		});
+	}
+
+	managerFor(feature: 'preferences'): PreferencesManager;
+	managerFor(feature: 'ramos'): RamosManager;
+	managerFor(feature: 'schedule'): ScheduleManager;
+	managerFor(feature: 'escenarios'): EscenariosManager;
+	managerFor(feature: 'todos'): TodosManager;
+	managerFor(feature: EntityFeature): RamosManager | ScheduleManager | EscenariosManager | TodosManager;
+	managerFor(feature: Feature | string): unknown;
+	managerFor(feature: Feature | string): unknown {
+		switch (feature) {
+			case 'semesters':
+				throw new Error('semesters has no manager');
+			case 'preferences':
+				return this.preferences;
+			case 'ramos':
+				return this.ramos;
+			case 'schedule':
+				return this.schedule;
+			case 'escenarios':
+				return this.escenarios;
+			case 'todos':
+				return this.todos;
+			default:
+				return undefined;
+		}
+	}
+
+	/**
+	 * Runs semester operations one at a time, each after every change emitted so far has
+	 * been persisted, so the outgoing semester's changes are written to its own keys.
+	 * Never call from a change-bus handler: it waits for that handler.
+	 */
+	private exclusive<T>(operation: () => Promise<T>): Promise<T> {
+		const result = this.semesterOps.then(async () => {
+			await this.bus.settled();
+			return operation();
+		});
+		this.semesterOps = result.catch(() => undefined);
+		return result;
+	}
+
+	// Reads first, then swaps id and content in one step, so nothing sees one semester's
+	// id with another's records.
+	private async switchTo(id: string): Promise<void> {
+		const lists = await this.readLists(id);
+		// Changes made to the outgoing semester during the read still go to its keys.
+		await this.bus.settled();
+		this.activeId = id;
+		this.fill(lists);
+	}
+
+	private async readLists(semesterId: string): Promise<SemesterLists> {
+		const lists = {} as SemesterLists;
+		for (const feature of ENTITY_FEATURES) lists[feature] = await this.store.get(dataKey(semesterId, feature));
+		return lists;
+	}
+
+	private memoryLists(): SemesterLists {
+		return {
+			ramos: this.ramos.toSerial() as Pair<never>[],
+			schedule: this.schedule.toSerial() as Pair<never>[],
+			escenarios: this.escenarios.toSerial() as Pair<never>[],
+			todos: this.todos.toSerial() as Pair<never>[]
+		};
+	}
+
+	private fill(lists: SemesterLists): void {
+		this.ramos.fromSerial(lists.ramos);
+		this.schedule.fromSerial(lists.schedule);
+		this.escenarios.fromSerial(lists.escenarios);
+		this.todos.fromSerial(lists.todos);
+	}
+}

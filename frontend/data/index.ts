@@ -1,0 +1,35 @@
+// The data layer as pages use it: one data root, its change bus and store.
+import { ChangeBus } from './change-bus';
+import { DataRoot } from './data-root.svelte';
+import { loadDeviceId } from './device-id';
+import { PersistentStore } from './store';
+
+export type * from './records';
+export type { ChangeEvent, ChangeAction, Feature, EntityFeature } from './change-bus';
+export { FEATURE_CONFIG } from './change-bus';
+export { newId } from './ids';
+export { now, simulatedClock, SimulatedClock } from './clock.svelte';
+export { copyToClipboard } from './clipboard';
+export { scenarioHash } from './scenario-hash';
+export { THEMES, type Theme } from './themes';
+export { applyTheme } from './preferences.svelte';
+export { invoke } from './invoke';
+export { STORE_KEY_CODES } from './store';
+export { DataRoot, PLACEHOLDER_SEMESTER_NAME } from './data-root.svelte';
+
+export const deviceId = loadDeviceId();
+export const changeBus = new ChangeBus(deviceId);
+export const persistentStore = new PersistentStore();
+export const dataRoot = new DataRoot(changeBus, persistentStore);
+export const syncRouter = dataRoot.syncRouter;
+export const preferences = dataRoot.preferences;
+
+/** Loads the data root; awaited once by the root layout before the sections show. */
+export function initData(): Promise<void> {
+	return dataRoot.init();
+}
+
+/** Deletes every key of the store file; callers reload the page afterwards. */
+export function clearStore(): Promise<void> {
+	return persistentStore.clearAll();
+}
