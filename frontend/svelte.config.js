@@ -10,7 +10,8 @@ const config = {
 			routes: 'routes',
 			appTemplate: 'app.html',
 			assets: 'static',
-			lib: 'lib'
+			lib: 'lib',
+			hooks: { client: 'frame/hooks.client' }
 		},
 		// A fixed version keeps two builds of the same sources byte-identical,
 		// which the embedded asset table relies on.
