@@ -1,0 +1,28 @@
+// Tables generated at build time from the Unicode data files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace solver::unicode {
+
+struct CodeRange {
+    std::uint32_t first;
+    std::uint32_t last;
+};
+
+struct CaseMapping {
+    std::uint32_t from;
+    std::uint32_t to;
+};
+
+extern const CodeRange kWhiteSpace[];
+extern const std::size_t kWhiteSpaceCount;
+extern const CodeRange kAlphabetic[];
+extern const std::size_t kAlphabeticCount;
+extern const CodeRange kNumeric[];  // general categories Nd, Nl, No
+extern const std::size_t kNumericCount;
+extern const CaseMapping kLowerCase[];  // simple default lower-case mapping
+extern const std::size_t kLowerCaseCount;
+
+}  // namespace solver::unicode
