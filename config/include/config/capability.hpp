@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/permission_catalogue.hpp"
+
 namespace config {
 
 enum class ExecutionContext { local, remote };
@@ -30,5 +32,10 @@ struct ResolvedCapability {
     std::map<uint64_t, CommandScope> command_scopes;
     std::map<std::string, CommandScope> global_scopes;  // keyed by command-set name
 };
+
+// The capability of the window "main", composed from the catalogue: the default
+// sets of core, deep-link, opener and store, four window permissions, and the
+// file-system listing and size commands limited to the application-data folder.
+ResolvedCapability resolve_main_capability(const PermissionCatalogue& catalogue);
 
 }  // namespace config

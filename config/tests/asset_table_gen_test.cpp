@@ -1,0 +1,1 @@
+int placeholder_asset_table_gen;
