@@ -1,0 +1,117 @@
+#pragma once
+// Key-value store files kept in memory and written behind on a writer thread.
+// Plain code: no GTK, no GLib, so it is testable without a display.
+//
+// One in-memory store per file for the whole process: loading a file that is
+// already loaded returns the same resource id and never reads the disk again.
+// Reads come from memory. Each change restarts the store's auto-save delay; when
+// it runs out the writer thread writes the whole object as JSON indented by two
+// spaces, top-level keys in insertion order, by replacing the file atomically.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+using StoreValue = std::shared_ptr<const nlohmann::json>;
+using StoreEntries = std::vector<std::pair<std::string, StoreValue>>;
+
+// The file's bytes: `ordered_json(entries).dump(2)`, produced from the shared
+// values without copying them.
+std::string serialise_store(const StoreEntries& entries);
+
+// Replaces `target` with `bytes`: a temporary file in the same folder, flushed
+// to disk, renamed over the target, then the folder flushed. On failure the
+// temporary file is removed and the previous file is left as it was.
+// `before_rename` runs between the flush and the rename (a test seam for an
+// interrupted write; it may throw).
+void replace_file(const std::filesystem::path& target, std::string_view bytes,
+                  const std::function<void()>& before_rename = nullptr);
+
+class StoreEngine {
+public:
+    // `folder` holds the store files; it is created with the first write.
+    explicit StoreEngine(std::filesystem::path folder);
+    // Writes what is pending, then stops the writer thread.
+    ~StoreEngine();
+    StoreEngine(const StoreEngine&) = delete;
+    StoreEngine& operator=(const StoreEngine&) = delete;
+
+    // `name` must be a plain file name (no "/", not "." or ".."). A missing file
+    // is an empty store; a file that is not a JSON object is moved aside as
+    // "<name>.corrupt-<UTC time>" and the store starts empty. `auto_save`
+    // nullopt: changes are written only by save() and flush_all().
+    uint64_t load(const std::string& name, std::optional<std::chrono::milliseconds> auto_save);
+    std::optional<uint64_t> find(const std::string& name) const;
+
+    // Each throws StoreError for an unknown resource id.
+    std::optional<nlohmann::json> get(uint64_t rid, const std::string& key) const;
+    void set(uint64_t rid, const std::string& key, nlohmann::json value);
+    bool remove(uint64_t rid, const std::string& key);
+    bool has(uint64_t rid, const std::string& key) const;
+    void clear(uint64_t rid);
+    StoreEntries entries(uint64_t rid) const;
+    size_t length(uint64_t rid) const;
+    // Replaces the memory with the file's content, dropping unsaved changes.
+    void reload(uint64_t rid);
+
+    // Writes the store now on the writer thread; `done` gets the error text, or
+    // nullopt once the file holds every change made before the call.
+    void save(uint64_t rid, std::function<void(std::optional<std::string>)> done);
+    // Writes every store with changes and waits until the writes have finished.
+    void flush_all();
+
+    std::filesystem::path path_of(uint64_t rid) const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Store {
+        std::filesystem::path path;
+        std::optional<std::chrono::milliseconds> auto_save;
+        std::list<std::pair<std::string, StoreValue>> order;
+        std::unordered_map<std::string, std::list<std::pair<std::string, StoreValue>>::iterator> index;
+        uint64_t version = 0;          // bumped by every change
+        uint64_t written_version = 0;  // what the file holds
+        std::optional<Clock::time_point> due;
+        std::vector<std::pair<uint64_t, std::function<void(std::optional<std::string>)>>> waiting;
+    };
+
+    Store& store_locked(uint64_t rid);
+    const Store& store_locked(uint64_t rid) const;
+    void fill_from_disk(Store& store);  // called with mutex_ held
+    void changed(Store& store);         // called with mutex_ held
+    void writer_loop();
+
+    std::filesystem::path folder_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_writer_;
+    std::condition_variable writes_done_;
+    std::map<uint64_t, std::unique_ptr<Store>> stores_;
+    std::unordered_map<std::string, uint64_t> rid_by_name_;
+    uint64_t next_rid_ = 1;
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::thread writer_;
+};
+
+}  // namespace platform

@@ -1,0 +1,365 @@
+#include "platform/store_engine.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string system_error_text(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+bool is_plain_file_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// `dump(2)` of a value written one level deep: every line after the first moves
+// two spaces right (string contents never hold a raw line break).
+void append_nested(std::string& out, const std::string& dumped) {
+    out.reserve(out.size() + dumped.size() + dumped.size() / 16);
+    size_t start = 0;
+    for (size_t nl = dumped.find('\n'); nl != std::string::npos; nl = dumped.find('\n', start)) {
+        out.append(dumped, start, nl + 1 - start);
+        out.append("  ");
+        start = nl + 1;
+    }
+    out.append(dumped, start, std::string::npos);
+}
+
+std::string utc_stamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+    return text;
+}
+
+// Keeps an unreadable file for the user instead of overwriting it later.
+void move_aside(const fs::path& file) {
+    const std::string base = file.filename().string() + ".corrupt-" + utc_stamp();
+    fs::path aside = file.parent_path() / base;
+    for (int n = 1; fs::exists(aside); ++n) aside = file.parent_path() / (base + "-" + std::to_string(n));
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    if (ec) {
+        throw StoreError("cannot move the unreadable store file " + file.string() + " aside: " + ec.message());
+    }
+}
+
+// The file's top-level object with its keys in file order; nullopt when the
+// bytes are not a JSON object.
+std::optional<StoreEntries> parse_store(const std::string& bytes) {
+    std::vector<std::string> key_order;
+    json::parser_callback_t note_top_level_keys = [&](int depth, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::key && depth == 1) key_order.push_back(parsed.get<std::string>());
+        return true;
+    };
+    json object = json::parse(bytes, note_top_level_keys, /*allow_exceptions=*/false);
+    if (!object.is_object()) return std::nullopt;
+    StoreEntries entries;
+    entries.reserve(object.size());
+    for (const std::string& key : key_order) {
+        auto it = object.find(key);
+        if (it == object.end()) continue;  // a repeated key, already taken
+        entries.emplace_back(key, std::make_shared<const json>(std::move(*it)));
+        object.erase(it);
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::string serialise_store(const StoreEntries& entries) {
+    if (entries.empty()) return "{}";
+    std::string out = "{\n";
+    bool first = true;
+    for (const auto& [key, value] : entries) {
+        if (!first) out += ",\n";
+        first = false;
+        out += "  ";
+        out += json(key).dump();
+        out += ": ";
+        append_nested(out, value->dump(2));
+    }
+    out += "\n}";
+    return out;
+}
+
+void replace_file(const fs::path& target, std::string_view bytes, const std::function<void()>& before_rename) {
+    const fs::path folder = target.parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw StoreError("cannot create the folder " + folder.string() + ": " + ec.message());
+
+    std::string temp = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    int fd = mkstemp(temp.data());
+    if (fd < 0) throw StoreError(system_error_text("cannot create a temporary file in " + folder.string(), errno));
+    try {
+        size_t written = 0;
+        while (written < bytes.size()) {
+            ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw StoreError(system_error_text("cannot write " + temp, errno));
+            written += static_cast<size_t>(n);
+        }
+        if (::fsync(fd) != 0) throw StoreError(system_error_text("cannot flush " + temp, errno));
+        int closing = fd;
+        fd = -1;
+        if (::close(closing) != 0) throw StoreError(system_error_text("cannot close " + temp, errno));
+        if (before_rename) before_rename();
+        if (::rename(temp.c_str(), target.c_str()) != 0) {
+            throw StoreError(system_error_text("cannot replace " + target.string(), errno));
+        }
+    } catch (...) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    // Makes the rename itself durable.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+StoreEngine::StoreEngine(fs::path folder) : folder_(std::move(folder)), writer_([this] { writer_loop(); }) {}
+
+StoreEngine::~StoreEngine() {
+    flush_all();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_writer_.notify_all();
+    writer_.join();
+}
+
+uint64_t StoreEngine::load(const std::string& name, std::optional<std::chrono::milliseconds> auto_save) {
+    if (!is_plain_file_name(name)) {
+        throw StoreError("store path must be a plain file name inside the application-data folder: \"" + name +
+                         "\"");
+    }
+    std::lock_guard lock(mutex_);
+    if (auto it = rid_by_name_.find(name); it != rid_by_name_.end()) return it->second;
+    auto store = std::make_unique<Store>();
+    store->path = folder_ / name;
+    store->auto_save = auto_save;
+    fill_from_disk(*store);
+    const uint64_t rid = next_rid_++;
+    stores_.emplace(rid, std::move(store));
+    rid_by_name_.emplace(name, rid);
+    return rid;
+}
+
+std::optional<uint64_t> StoreEngine::find(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    auto it = rid_by_name_.find(name);
+    if (it == rid_by_name_.end()) return std::nullopt;
+    return it->second;
+}
+
+StoreEngine::Store& StoreEngine::store_locked(uint64_t rid) {
+    auto it = stores_.find(rid);
+    if (it == stores_.end()) throw StoreError("no store with resource id " + std::to_string(rid));
+    return *it->second;
+}
+
+const StoreEngine::Store& StoreEngine::store_locked(uint64_t rid) const {
+    return const_cast<StoreEngine*>(this)->store_locked(rid);
+}
+
+void StoreEngine::fill_from_disk(Store& store) {
+    store.order.clear();
+    store.index.clear();
+    std::error_code ec;
+    const fs::file_status status = fs::status(store.path, ec);
+    if (status.type() == fs::file_type::not_found) return;
+    if (ec) throw StoreError("cannot read the store file " + store.path.string() + ": " + ec.message());
+    if (status.type() != fs::file_type::regular) {
+        throw StoreError("the store file " + store.path.string() + " is not a regular file");
+    }
+    std::ifstream in(store.path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) throw StoreError(system_error_text("cannot read the store file " + store.path.string(), errno));
+    std::optional<StoreEntries> entries = parse_store(bytes.str());
+    if (!entries) {
+        move_aside(store.path);
+        return;
+    }
+    for (auto& [key, value] : *entries) {
+        store.order.emplace_back(key, std::move(value));
+        store.index.emplace(key, std::prev(store.order.end()));
+    }
+}
+
+void StoreEngine::changed(Store& store) {
+    ++store.version;
+    if (store.auto_save) {
+        store.due = Clock::now() + *store.auto_save;
+        wake_writer_.notify_all();
+    }
+}
+
+std::optional<json> StoreEngine::get(uint64_t rid, const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    const Store& store = store_locked(rid);
+    auto it = store.index.find(key);
+    if (it == store.index.end()) return std::nullopt;
+    return *it->second->second;
+}
+
+void StoreEngine::set(uint64_t rid, const std::string& key, json value) {
+    auto shared = std::make_shared<const json>(std::move(value));
+    std::lock_guard lock(mutex_);
+    Store& store = store_locked(rid);
+    if (auto it = store.index.find(key); it != store.index.end()) {
+        it->second->second = std::move(shared);
+    } else {
+        store.order.emplace_back(key, std::move(shared));
+        store.index.emplace(key, std::prev(store.order.end()));
+    }
+    changed(store);
+}
+
+bool StoreEngine::remove(uint64_t rid, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    Store& store = store_locked(rid);
+    auto it = store.index.find(key);
+    if (it == store.index.end()) return false;
+    store.order.erase(it->second);
+    store.index.erase(it);
+    changed(store);
+    return true;
+}
+
+bool StoreEngine::has(uint64_t rid, const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return store_locked(rid).index.count(key) > 0;
+}
+
+void StoreEngine::clear(uint64_t rid) {
+    std::lock_guard lock(mutex_);
+    Store& store = store_locked(rid);
+    store.order.clear();
+    store.index.clear();
+    changed(store);
+}
+
+StoreEntries StoreEngine::entries(uint64_t rid) const {
+    std::lock_guard lock(mutex_);
+    const Store& store = store_locked(rid);
+    return StoreEntries(store.order.begin(), store.order.end());
+}
+
+size_t StoreEngine::length(uint64_t rid) const {
+    std::lock_guard lock(mutex_);
+    return store_locked(rid).order.size();
+}
+
+void StoreEngine::reload(uint64_t rid) {
+    std::lock_guard lock(mutex_);
+    Store& store = store_locked(rid);
+    fill_from_disk(store);
+    ++store.version;
+    store.written_version = store.version;
+    store.due.reset();
+}
+
+void StoreEngine::save(uint64_t rid, std::function<void(std::optional<std::string>)> done) {
+    {
+        std::lock_guard lock(mutex_);
+        Store& store = store_locked(rid);
+        store.waiting.emplace_back(store.version, std::move(done));
+        store.due = Clock::now();
+    }
+    wake_writer_.notify_all();
+}
+
+void StoreEngine::flush_all() {
+    std::unique_lock lock(mutex_);
+    for (auto& [rid, store] : stores_) {
+        if (store->version != store->written_version) store->due = Clock::now();
+    }
+    wake_writer_.notify_all();
+    writes_done_.wait(lock, [this] {
+        if (writing_) return false;
+        for (const auto& [rid, store] : stores_) {
+            if (store->due) return false;
+        }
+        return true;
+    });
+}
+
+fs::path StoreEngine::path_of(uint64_t rid) const {
+    std::lock_guard lock(mutex_);
+    return store_locked(rid).path;
+}
+
+void StoreEngine::writer_loop() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        Store* next = nullptr;
+        for (auto& [rid, store] : stores_) {
+            if (store->due && (!next || *store->due < *next->due)) next = store.get();
+        }
+        if (!next) {
+            if (stopping_) return;
+            wake_writer_.wait(lock);
+            continue;
+        }
+        if (*next->due > Clock::now()) {
+            wake_writer_.wait_until(lock, *next->due);
+            continue;
+        }
+
+        // The snapshot shares the values, so taking it costs one pointer per key.
+        next->due.reset();
+        writing_ = true;
+        const StoreEntries snapshot(next->order.begin(), next->order.end());
+        const uint64_t version = next->version;
+        const fs::path path = next->path;
+        lock.unlock();
+
+        std::optional<std::string> error;
+        try {
+            replace_file(path, serialise_store(snapshot));
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+
+        lock.lock();
+        writing_ = false;
+        if (!error && version > next->written_version) next->written_version = version;
+        std::vector<std::function<void(std::optional<std::string>)>> answered;
+        auto& waiting = next->waiting;
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            if (it->first <= version) {
+                answered.push_back(std::move(it->second));
+                it = waiting.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        lock.unlock();
+        for (auto& done : answered) done(error);
+        lock.lock();
+        writes_done_.notify_all();
+    }
+}
+
+}  // namespace platform

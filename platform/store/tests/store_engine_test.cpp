@@ -1,0 +1,232 @@
+#include "platform/store_engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "temp_folder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using nlohmann::ordered_json;
+using platform::StoreEngine;
+using platform::StoreError;
+using test_support::read_file;
+using test_support::TempFolder;
+using test_support::write_file;
+
+constexpr std::chrono::hours never{24};
+
+std::optional<std::string> save_now(StoreEngine& engine, uint64_t rid) {
+    std::promise<std::optional<std::string>> done;
+    engine.save(rid, [&](std::optional<std::string> error) { done.set_value(error); });
+    return done.get_future().get();
+}
+
+std::vector<fs::path> files_in(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(SerialiseStore, EqualsAnOrderedDumpWithTwoSpaces) {
+    const std::vector<std::vector<std::pair<std::string, json>>> cases = {
+        {},
+        {{"a", 1}},
+        {{"z", json::object()}, {"a", json::array()}, {"m", nullptr}},
+        {{"PRE", {{"theme", "dark"}, {"layout", {{"sidebarCollapsed", false}}}}},
+         {"SEM", json::array({json::array({"id-1", {{"name", "Mis Datos"}}})})}},
+        {{"línea\n\"dos\"", "texto con\nsalto y \"comillas\" ñ"}, {"n", 1.5}},
+    };
+    for (const auto& pairs : cases) {
+        platform::StoreEntries entries;
+        ordered_json expected = ordered_json::object();
+        for (const auto& [key, value] : pairs) {
+            entries.emplace_back(key, std::make_shared<const json>(value));
+            expected[key] = ordered_json::parse(value.dump());
+        }
+        EXPECT_EQ(platform::serialise_store(entries), expected.dump(2));
+    }
+}
+
+class StoreEngineTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    fs::path file() const { return folder.path() / "zelbora.json"; }
+};
+
+TEST_F(StoreEngineTest, WritesTheFileIndentedByTwoSpacesInInsertionOrder) {
+    {
+        StoreEngine engine(folder.path());
+        uint64_t rid = engine.load("zelbora.json", never);
+        engine.set(rid, "SEM", json::array({json::array({"s1", {{"name", "Mis Datos"}}})}));
+        engine.set(rid, "ACT", "s1");
+        engine.set(rid, "PRE", {{"theme", "dark"}});
+        engine.set(rid, "ACT", "s2");  // keeps its place
+    }
+    EXPECT_EQ(read_file(file()),
+              "{\n"
+              "  \"SEM\": [\n"
+              "    [\n"
+              "      \"s1\",\n"
+              "      {\n"
+              "        \"name\": \"Mis Datos\"\n"
+              "      }\n"
+              "    ]\n"
+              "  ],\n"
+              "  \"ACT\": \"s2\",\n"
+              "  \"PRE\": {\n"
+              "    \"theme\": \"dark\"\n"
+              "  }\n"
+              "}");
+}
+
+TEST_F(StoreEngineTest, ReadsComeFromMemoryRightAfterAWrite) {
+    StoreEngine engine(folder.path());
+    uint64_t rid = engine.load("zelbora.json", never);
+    engine.set(rid, "k", {{"a", 1}});
+    EXPECT_EQ(engine.get(rid, "k"), json({{"a", 1}}));
+    EXPECT_TRUE(engine.has(rid, "k"));
+    EXPECT_EQ(engine.get(rid, "missing"), std::nullopt);
+    engine.set(rid, "nothing", nullptr);
+    EXPECT_EQ(engine.get(rid, "nothing"), json(nullptr));
+    engine.set(rid, "off", false);
+    EXPECT_EQ(engine.get(rid, "off"), json(false));
+    EXPECT_FALSE(fs::exists(file()));  // nothing written before the delay
+}
+
+TEST_F(StoreEngineTest, AMissingFileIsAnEmptyStoreAndIsNotCreatedByLoading) {
+    StoreEngine engine(folder.path() / "not-yet");
+    uint64_t rid = engine.load("zelbora.json", never);
+    EXPECT_EQ(engine.length(rid), 0u);
+    EXPECT_FALSE(fs::exists(folder.path() / "not-yet"));
+}
+
+TEST_F(StoreEngineTest, LoadingTheSameFileAgainSharesTheStoreWithoutReadingTheDisk) {
+    write_file(file(), R"({"z": 1, "a": 2})");
+    StoreEngine engine(folder.path());
+    uint64_t first = engine.load("zelbora.json", never);
+    engine.set(first, "new", "value");
+    write_file(file(), R"({"other": true})");  // a change behind the store's back
+    uint64_t second = engine.load("zelbora.json", std::chrono::milliseconds(100));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(engine.find("zelbora.json"), first);
+    EXPECT_EQ(engine.find("zelbora-auth.json"), std::nullopt);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : engine.entries(second)) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "new"}));
+}
+
+TEST_F(StoreEngineTest, DeletingAndClearing) {
+    StoreEngine engine(folder.path());
+    uint64_t rid = engine.load("zelbora.json", never);
+    engine.set(rid, "a", 1);
+    engine.set(rid, "b", 2);
+    EXPECT_TRUE(engine.remove(rid, "a"));
+    EXPECT_FALSE(engine.remove(rid, "a"));
+    engine.set(rid, "a", 3);  // a key set again goes to the end
+    EXPECT_EQ(platform::serialise_store(engine.entries(rid)), "{\n  \"b\": 2,\n  \"a\": 3\n}");
+    engine.clear(rid);
+    EXPECT_EQ(engine.length(rid), 0u);
+    EXPECT_EQ(save_now(engine, rid), std::nullopt);
+    EXPECT_EQ(read_file(file()), "{}");
+}
+
+TEST_F(StoreEngineTest, PendingChangesAreWrittenWhenFlushedAndOnDestruction) {
+    StoreEngine engine(folder.path());
+    uint64_t rid = engine.load("zelbora.json", never);
+    uint64_t auth = engine.load("zelbora-auth.json", never);
+    engine.set(rid, "a", 1);
+    engine.set(auth, "token", "t");
+    engine.flush_all();
+    EXPECT_EQ(read_file(file()), "{\n  \"a\": 1\n}");
+    EXPECT_EQ(read_file(folder.path() / "zelbora-auth.json"), "{\n  \"token\": \"t\"\n}");
+}
+
+TEST_F(StoreEngineTest, AutoSaveWritesAfterTheDelay) {
+    StoreEngine engine(folder.path());
+    uint64_t rid = engine.load("zelbora.json", std::chrono::milliseconds(10));
+    engine.set(rid, "a", 1);
+    for (int i = 0; i < 500 && read_file(file()).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(read_file(file()), "{\n  \"a\": 1\n}");
+}
+
+TEST_F(StoreEngineTest, ReloadReplacesMemoryWithTheFile) {
+    write_file(file(), R"({"a": 1})");
+    StoreEngine engine(folder.path());
+    uint64_t rid = engine.load("zelbora.json", never);
+    engine.set(rid, "unsaved", true);
+    write_file(file(), R"({"b": 2})");
+    engine.reload(rid);
+    EXPECT_EQ(engine.get(rid, "b"), json(2));
+    EXPECT_FALSE(engine.has(rid, "unsaved"));
+}
+
+TEST_F(StoreEngineTest, AnUnreadableFileIsMovedAsideAndNeverOverwritten) {
+    for (const std::string bytes : {"{\"a\": 1,", "[1, 2]", "", "\"text\"", "{} trailing"}) {
+        SCOPED_TRACE(bytes);
+        TempFolder own;
+        const fs::path path = own.path() / "zelbora.json";
+        write_file(path, bytes);
+        {
+            StoreEngine engine(own.path());
+            uint64_t rid = engine.load("zelbora.json", never);
+            EXPECT_EQ(engine.length(rid), 0u);
+            engine.set(rid, "fresh", 1);
+        }
+        auto files = files_in(own.path());
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files[0], "zelbora.json");
+        EXPECT_EQ(files[1].string().rfind("zelbora.json.corrupt-", 0), 0u);
+        EXPECT_EQ(read_file(own.path() / files[1]), bytes);
+        EXPECT_EQ(read_file(path), "{\n  \"fresh\": 1\n}");
+    }
+}
+
+TEST_F(StoreEngineTest, AFolderInPlaceOfTheFileFailsTheLoad) {
+    fs::create_directories(file());
+    StoreEngine engine(folder.path());
+    EXPECT_THROW(engine.load("zelbora.json", never), StoreError);
+}
+
+TEST_F(StoreEngineTest, OnlyPlainFileNamesAreStorePaths) {
+    StoreEngine engine(folder.path());
+    for (const std::string name : {"", ".", "..", "a/b", "../zelbora.json", "/etc/passwd", "sub/"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(engine.load(name, never), StoreError);
+    }
+}
+
+TEST_F(StoreEngineTest, UnknownResourceIdsFail) {
+    StoreEngine engine(folder.path());
+    EXPECT_THROW(engine.get(42, "a"), StoreError);
+    EXPECT_THROW(engine.set(42, "a", 1), StoreError);
+}
+
+TEST_F(StoreEngineTest, AFailedWriteIsReportedAndKeepsTheData) {
+    write_file(folder.path() / "blocker", "a file where the folder should be");
+    StoreEngine engine(folder.path() / "blocker");
+    uint64_t rid = engine.load("zelbora.json", never);
+    engine.set(rid, "a", 1);
+    EXPECT_NE(save_now(engine, rid), std::nullopt);
+    EXPECT_EQ(engine.get(rid, "a"), json(1));
+}
+
+TEST_F(StoreEngineTest, AnInterruptedReplacementLeavesThePreviousFileIntact) {
+    write_file(file(), "{\n  \"a\": 1\n}");
+    EXPECT_THROW(platform::replace_file(file(), "{\n  \"a\": 2\n}", [] { throw StoreError("power cut"); }),
+                 StoreError);
+    EXPECT_EQ(read_file(file()), "{\n  \"a\": 1\n}");
+    EXPECT_EQ(files_in(folder.path()), std::vector<fs::path>{"zelbora.json"});  // no temporary file left
+
+    platform::replace_file(file(), "{\n  \"a\": 2\n}");
+    EXPECT_EQ(read_file(file()), "{\n  \"a\": 2\n}");
+    EXPECT_EQ(files_in(folder.path()), std::vector<fs::path>{"zelbora.json"});
+}
+
+}  // namespace
