@@ -7,8 +7,8 @@ export interface StoreStandIn {
 	contents(): Record<string, unknown>;
 	/** Commands received, in order. */
 	calls: { cmd: string; args?: Record<string, unknown> }[];
-	/** Makes every later call of that command reject with the given text. */
-	failCommand(cmd: string, message: string): void;
+	/** Makes every later call of that command reject with the given text; null heals it. */
+	failCommand(cmd: string, message: string | null): void;
 }
 
 export function createStoreStandIn(initial: Record<string, unknown> = {}): StoreStandIn {
@@ -66,6 +66,6 @@ export function createStoreStandIn(initial: Record<string, unknown> = {}): Store
 		invoke,
 		calls,
 		contents: () => Object.fromEntries(clone([...files.get('zelbora.json')!])),
-		failCommand: (cmd, message) => void failing.set(cmd, message)
+		failCommand: (cmd, message) => void (message === null ? failing.delete(cmd) : failing.set(cmd, message))
 	};
 }

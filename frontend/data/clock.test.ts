@@ -1,0 +1,48 @@
+import { describe, expect, it } from 'vitest';
+import { now, SimulatedClock } from './clock.svelte';
+
+describe('SimulatedClock and now', () => {
+	it('gives the real time while disabled or when the date does not parse', () => {
+		const clock = new SimulatedClock();
+		const before = Date.now();
+		expect(now(clock).getTime()).toBeGreaterThanOrEqual(before);
+		clock.enabled = true;
+		clock.date = 'not a date';
+		expect(now(clock).getTime()).toBeGreaterThanOrEqual(before);
+	});
+
+	it('gives the simulated time once activated', () => {
+		const clock = new SimulatedClock();
+		clock.activate('2026-06-01T10:00');
+		expect(now(clock).getTime()).toBe(new Date(2026, 5, 1, 10, 0).getTime());
+		clock.deactivate();
+		expect([clock.enabled, clock.date]).toEqual([false, null]);
+	});
+
+	it('steps a week back in local time and writes ISO UTC', () => {
+		const clock = new SimulatedClock();
+		clock.activate('2026-06-01T10:00');
+		clock.stepBig(-1, 'dias');
+		expect(clock.date).toBe(new Date(2026, 4, 25, 10, 0).toISOString());
+		expect(clock.enabled).toBe(true);
+	});
+
+	it.each([
+		['step', 1, 'minutos', 15],
+		['stepBig', 1, 'minutos', 60],
+		['step', -1, 'horas', -60],
+		['stepBig', 1, 'horas', 360],
+		['step', 1, 'dias', 1440]
+	] as const)('%s %i %s moves %i minutes', (method, direction, unit, minutes) => {
+		const clock = new SimulatedClock();
+		clock.activate('2026-03-10T08:00');
+		clock[method](direction, unit);
+		expect(new Date(clock.date!).getTime() - new Date(2026, 2, 10, 8).getTime()).toBe(minutes * 60000);
+	});
+
+	it('does nothing without a date', () => {
+		const clock = new SimulatedClock();
+		clock.step(1, 'minutos');
+		expect([clock.enabled, clock.date]).toEqual([false, null]);
+	});
+});

@@ -1,0 +1,228 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createDataLayer } from './test-fixture';
+
+const ids = vi.hoisted(() => ({ n: 0 }));
+vi.mock('./ids', () => ({ newId: () => `id-${++ids.n}` }));
+
+let layer: ReturnType<typeof createDataLayer>;
+
+async function start(initial: Record<string, unknown> = {}) {
+	layer = createDataLayer(initial);
+	await layer.root.init();
+	await layer.settled();
+	return layer;
+}
+
+const ramo = (name: string) => ({ name, color: '#3b82f6' });
+
+beforeEach(() => {
+	ids.n = 0;
+});
+
+afterEach(() => layer?.settled());
+
+describe('first start', () => {
+	it('creates "Mis Datos", writes exactly ACT and SEM, and emits nothing', async () => {
+		const { root, file, events } = await start();
+		expect(file.contents()).toEqual({ ACT: 'id-1', SEM: [['id-1', { name: 'Mis Datos' }]] });
+		expect([root.activeId, root.active]).toEqual(['id-1', 'Mis Datos']);
+		expect(events).toEqual([]);
+	});
+});
+
+describe('golden store contents', () => {
+	it('after naming, filling, adding, selecting and removing semesters', async () => {
+		const { root, file, settled } = await start();
+		const first = await root.add('2026-1');
+		root.rename(first, '2026 Otoño');
+		const calc = root.ramos.add(ramo('Cálculo'));
+		const fis = root.ramos.add({ name: 'Física', color: '#ef4444' });
+		root.schedule.add({ category: 'exam', ramoId: calc, title: 'Certamen 1', date: '2026-04-10', startTime: '10:00', endTime: '11:30' });
+		root.schedule.add({ id: 'ics-uid-1', category: 'taller', daysOfWeek: [1, 3], startTime: '08:30', endTime: '10:00', recurrenceEnd: '2026-07-01' });
+		root.todos.add({ text: 'Guía 1', completed: false, ramoId: fis, createdAt: '2026-03-01T12:00:00.000Z' });
+		const esc = root.escenarios.create(calc, 'Notas', 'NF = 0.5*C1 + 0.5*C2');
+		root.escenarios.setLastResult(esc, { feasible: true, plan: { C1: 4, C2: 4.5 }, probability: 0.7, constraint_violations: [], libertad: [] });
+		const second = await root.add('2026-2');
+		root.ramos.add(ramo('Álgebra'));
+		await root.select(first);
+		await root.remove(second);
+		await settled();
+
+		expect([first, calc, fis, esc, second]).toEqual(['id-1', 'id-2', 'id-3', 'id-6', 'id-7']);
+		expect(file.contents()).toEqual({
+			ACT: 'id-1',
+			SEM: [['id-1', { name: '2026 Otoño' }]],
+			'id-1_RMS': [
+				['id-2', { name: 'Cálculo', color: '#3b82f6' }],
+				['id-3', { name: 'Física', color: '#ef4444' }]
+			],
+			'id-1_SCH': [
+				['id-4', { id: 'id-4', category: 'exam', ramoId: 'id-2', title: 'Certamen 1', date: '2026-04-10', startTime: '10:00', endTime: '11:30' }],
+				['ics-uid-1', { id: 'ics-uid-1', category: 'taller', daysOfWeek: [1, 3], startTime: '08:30', endTime: '10:00', recurrenceEnd: '2026-07-01' }]
+			],
+			'id-1_TOD': [['id-5', { text: 'Guía 1', completed: false, ramoId: 'id-3', createdAt: '2026-03-01T12:00:00.000Z' }]],
+			'id-1_ESC': [
+				[
+					'id-6',
+					{
+						ramoId: 'id-2',
+						name: 'Notas',
+						scriptRaw: 'NF = 0.5*C1 + 0.5*C2',
+						variableEntries: {},
+						renderTypes: ['constraint'],
+						lastResult: { feasible: true, plan: [['C1', 4], ['C2', 4.5]], probability: 0.7, constraint_violations: [], libertad: [] },
+						lastStrategy: 'punto_medio',
+						lastHash: ''
+					}
+				]
+			]
+		});
+	});
+});
+
+describe('semester registry', () => {
+	it('renames only the untouched placeholder; a second semester right after is added', async () => {
+		const { root, events, settled } = await start();
+		expect(await root.add('2026-1')).toBe('id-1');
+		const second = await root.add('2026-2');
+		await settled();
+		expect(second).not.toBe('id-1');
+		expect([...root.semestres]).toEqual([
+			['id-1', { name: '2026-1' }],
+			[second, { name: '2026-2' }]
+		]);
+		expect(root.activeId).toBe(second);
+		expect(events.map((e) => `${e.feature} ${e.action} ${e.entityId}`)).toEqual([
+			'semesters updated id-1',
+			`semesters created ${second}`
+		]);
+	});
+
+	it('adds a new semester while the active one holds a course', async () => {
+		const { root, events, settled } = await start();
+		root.ramos.add(ramo('Cálculo'));
+		const id = await root.add('2026-2');
+		await settled();
+		expect(root.semestres.size).toBe(2);
+		expect([root.activeId, root.hasData]).toEqual([id, false]);
+		expect(events.at(-1)).toMatchObject({ feature: 'semesters', action: 'created', entityId: id, semesterId: id });
+	});
+
+	it('removes the active semester with its records, then none is active', async () => {
+		const { root, file, events, settled } = await start();
+		const a = await root.add('A');
+		const b = await root.add('B');
+		const r1 = root.ramos.add(ramo('R1'));
+		const r2 = root.ramos.add(ramo('R2'));
+		const t1 = root.todos.add({ text: 'T', completed: false });
+		await settled();
+		events.length = 0;
+		await root.remove(b);
+		await settled();
+		expect(events).toEqual([
+			{ feature: 'ramos', action: 'deleted', entityId: r1, semesterId: b },
+			{ feature: 'ramos', action: 'deleted', entityId: r2, semesterId: b },
+			{ feature: 'todos', action: 'deleted', entityId: t1, semesterId: b },
+			{ feature: 'semesters', action: 'deleted', entityId: b, semesterId: '' }
+		]);
+		expect([root.activeId, root.active, root.hasData]).toEqual(['', '', false]);
+		expect(file.contents()).toEqual({ ACT: '', SEM: [[a, { name: 'A' }]] });
+
+		const c = await root.add('C');
+		expect(root.activeId).toBe(c);
+		expect(root.semestres.get(a)).toEqual({ name: 'A' });
+	});
+
+	it('refuses to remove the last semester', async () => {
+		const { root, file, events, settled } = await start();
+		await root.remove('id-1');
+		await settled();
+		expect(root.semestres.size).toBe(1);
+		expect(events).toEqual([]);
+		expect(file.contents()).toEqual({ ACT: 'id-1', SEM: [['id-1', { name: 'Mis Datos' }]] });
+	});
+
+	it('select of the active semester reloads it and emits "updated"', async () => {
+		const { root, events, settled } = await start();
+		await root.select('id-1');
+		await root.select('unknown');
+		await settled();
+		expect(events).toEqual([{ feature: 'semesters', action: 'updated', entityId: 'id-1', semesterId: 'id-1' }]);
+	});
+
+	it('restarts with the first semester when none or an unknown one is active', async () => {
+		for (const act of ['', 'gone-id']) {
+			const { root, file } = await start({ ACT: act, SEM: [['s1', { name: 'A' }], ['s2', { name: 'B' }]], s1_RMS: [['r', ramo('R')]] });
+			expect(root.activeId).toBe('s1');
+			expect(root.ramos.list()).toEqual([['r', ramo('R')]]);
+			expect(file.contents().ACT).toBe('s1');
+		}
+	});
+
+	it('loads stored preferences and keeps the rest as stored', async () => {
+		const { root } = await start({ ACT: 's1', SEM: [['s1', { name: 'A' }]], PRE: { theme: 'forest' } });
+		expect(root.preferences.theme).toBe('forest');
+	});
+
+	it('ensureActive adds "Mis Datos" in memory only when the registry is empty', async () => {
+		const { root, file, settled } = await start();
+		await root.removeSilent('id-1');
+		expect(root.activeId).toBe('');
+		await root.ensureActive();
+		await settled();
+		expect([...root.semestres]).toEqual([['id-2', { name: 'Mis Datos' }]]);
+		expect(root.activeId).toBe('id-2');
+		expect(file.contents()).toEqual({ ACT: 'id-1', SEM: [['id-1', { name: 'Mis Datos' }]] });
+	});
+
+	it('managerFor names the collections and refuses the semesters', async () => {
+		const { root } = await start();
+		expect(root.managerFor('todos')).toBe(root.todos);
+		expect(root.managerFor('preferences')).toBe(root.preferences);
+		expect(root.managerFor('other')).toBeUndefined();
+		expect(() => root.managerFor('semesters')).toThrow('semesters has no manager');
+	});
+});
+
+describe('records never land under another semester', () => {
+	it('a change just before switching is written to its own semester', async () => {
+		const { root, file, settled } = await start();
+		const a = await root.add('A');
+		root.ramos.add(ramo('R0'));
+		const b = await root.add('B');
+		const courseInA = (await root.select(a), root.ramos.add(ramo('R1')));
+		const switching = root.select(b);
+		const todoDuringSwitch = root.todos.add({ text: 'pending in A', completed: false });
+		await switching;
+		await settled();
+		const contents = file.contents();
+		expect((contents[`${a}_RMS`] as [string][]).map(([id]) => id)).toContain(courseInA);
+		expect((contents[`${a}_TOD`] as [string][]).map(([id]) => id)).toEqual([todoDuringSwitch]);
+		expect(contents[`${b}_RMS`] ?? []).toEqual([]);
+		expect(contents[`${b}_TOD`] ?? []).toEqual([]);
+	});
+
+	it('removing the active semester right after a change leaves none of its records', async () => {
+		const { root, file, events, settled } = await start();
+		await root.add('A');
+		const b = await root.add('B');
+		const created = root.ramos.add(ramo('just made'));
+		const todo = root.todos.add({ text: 'also new', completed: false });
+		await root.remove(b);
+		await settled();
+		const text = JSON.stringify(file.contents());
+		expect(text).not.toContain(created);
+		expect(text).not.toContain(todo);
+		expect(events.filter((e) => e.action === 'deleted').map((e) => e.entityId)).toEqual([created, todo, b]);
+	});
+
+	it('writes no data key while no semester is active', async () => {
+		const { root, file, settled } = await start();
+		await root.add('A');
+		const b = await root.add('B');
+		await root.remove(b);
+		root.ramos.add(ramo('orphan'));
+		await settled();
+		expect(Object.keys(file.contents()).sort()).toEqual(['ACT', 'SEM']);
+	});
+});

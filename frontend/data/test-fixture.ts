@@ -1,0 +1,19 @@
+// Builds a data layer over the in-memory store commands, for tests.
+import { ChangeBus, type ChangeEvent } from './change-bus';
+import { DataRoot } from './data-root.svelte';
+import { setInvoke } from './invoke';
+import { PersistentStore } from './store';
+import { createStoreStandIn } from './store-stand-in';
+
+export function createDataLayer(initial: Record<string, unknown> = {}) {
+	const file = createStoreStandIn(initial);
+	setInvoke(file.invoke);
+	const bus = new ChangeBus('device-1');
+	const store = new PersistentStore();
+	const root = new DataRoot(bus, store);
+	const events: Pick<ChangeEvent, 'feature' | 'action' | 'entityId' | 'semesterId'>[] = [];
+	bus.subscribeAll(({ feature, action, entityId, semesterId }) => {
+		events.push({ feature, action, entityId, semesterId });
+	});
+	return { file, bus, store, root, events, settled: () => bus.settled() };
+}
