@@ -1,0 +1,42 @@
+// WebDriver control of the real program: on only when started with --automation.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "runtime.hpp"
+
+namespace platform {
+
+bool automation_requested() {
+    // The process's own command line, as the plugins read it too.
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t start = cmdline.find('\0');  // skip the executable
+    while (start != std::string::npos && start + 1 < cmdline.size()) {
+        const size_t end = cmdline.find('\0', start + 1);
+        if (cmdline.compare(start + 1, end - start - 1, "--automation") == 0) return true;
+        start = end;
+    }
+    return false;
+}
+
+void enable_automation(Runtime& runtime, WebKitWebContext* context) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+                         auto& runtime = *static_cast<Runtime*>(data);
+                         const auto& package = runtime.context().package;
+                         WebKitApplicationInfo* info = webkit_application_info_new();
+                         webkit_application_info_set_name(info, runtime.context().config.product_name.c_str());
+                         webkit_application_info_set_version(info, package.version.major, package.version.minor,
+                                                             package.version.patch);
+                         webkit_automation_session_set_application_info(session, info);
+                         webkit_application_info_unref(info);
+                         g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) {
+                                              return static_cast<Runtime*>(data)->main_window().view;
+                                          }),
+                                          data);
+                     }),
+                     &runtime);
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#pragma once
+// The running shell on GTK: the application handle the plugins see, and the
+// state the backend files share. UI thread only unless a member says otherwise.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dispatcher.hpp"
+#include "platform/event_hub.hpp"
+#include "platform/plugin.hpp"
+#include "platform/shell.hpp"
+
+namespace platform {
+
+struct MainWindow {
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    std::string committed_url;  // address of the page now shown; the access check's origin
+    // The last primary-button press on the web view, for moving the window.
+    guint press_button = 0;
+    gint press_x_root = 0;
+    gint press_y_root = 0;
+    guint32 press_time = 0;
+    bool minimized = false;
+    bool maximized = false;
+    bool focused = false;
+};
+
+class Runtime final : public AppHandle {
+public:
+    Runtime(config::ApplicationContext context, SetupHook setup);
+
+    const config::ApplicationContext& context() const override { return context_; }
+    void emit(const std::string& event, const nlohmann::json& payload) override;
+    void post_to_ui(std::function<void()> task) override;
+    void add_page_script(std::string source) override;
+    void on_exit(std::function<void()> hook) override;
+
+    CommandDispatcher& dispatcher() { return dispatcher_; }
+    EventHub& events() { return events_; }
+    const std::vector<std::string>& page_scripts() const { return page_scripts_; }
+    const std::string& bridge_token() const { return bridge_token_; }
+    bool automation() const { return automation_; }
+    MainWindow& main_window() { return main_window_; }
+    bool has_window() const { return main_window_.window != nullptr; }
+
+    // Opens the configured windows and calls the setup hook; throws WindowSetupError.
+    void open_windows();
+    // Runs the exit hooks once, then ends the event loop.
+    void quit();
+
+private:
+    config::ApplicationContext context_;
+    SetupHook setup_;
+    CommandDispatcher dispatcher_;
+    EventHub events_;
+    std::vector<std::string> page_scripts_;
+    std::vector<std::function<void()>> exit_hooks_;
+    std::string bridge_token_;
+    bool automation_;
+    bool quitting_ = false;
+    MainWindow main_window_;
+};
+
+// window.cpp
+void create_main_window(Runtime& runtime, const config::WindowConfig& config);
+CommandSet window_command_set(Runtime& runtime);
+
+// asset_scheme.cpp: serves the embedded front end under app://localhost/.
+void register_asset_scheme(WebKitWebContext* context, const config::EmbeddedAssetTable& assets);
+
+// script_bridge.cpp: the page scripts and the message handler behind window.__ZELBORA__.
+void install_page_bridge(Runtime& runtime, WebKitUserContentManager* content);
+
+// events.cpp: hands an event to a page handler.
+void deliver_to_page(Runtime& runtime, uint64_t handler, const nlohmann::json& event);
+// JSON text safe to place in a script: ASCII only, invalid UTF-8 replaced.
+std::string script_json(const nlohmann::json& value);
+
+// automation.cpp: WebDriver control, only with the command-line flag --automation.
+bool automation_requested();
+void enable_automation(Runtime& runtime, WebKitWebContext* context);
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#include "lib.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "config/application_context.hpp"
+#include "config/asset_table.hpp"
+#include "platform/data_commands.hpp"
+#include "platform/shell.hpp"
+#include "platform/single_instance.hpp"
+
+namespace zelbora {
+namespace {
+
+constexpr size_t context_thread_stack = 8 * 1024 * 1024;
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(101);
+}
+
+struct ContextJob {
+    config::EmbeddedAssetTable assets;
+    std::optional<config::ApplicationContext> context;
+};
+
+void* build_context(void* data) {
+    auto& job = *static_cast<ContextJob*>(data);
+    try {
+        job.context = config::build_application_context(job.assets);
+    } catch (...) {
+        // Reported by the main thread.
+    }
+    return nullptr;
+}
+
+// The generated context is large: it is built on its own thread with an 8 MiB
+// stack, which the main thread joins at once.
+config::ApplicationContext build_context_on_large_stack(config::EmbeddedAssetTable assets) {
+    ContextJob job{assets, std::nullopt};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, context_thread_stack);
+    pthread_t thread;
+    const int error = pthread_create(&thread, &attributes, build_context, &job);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) fail(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error));
+    pthread_setname_np(thread, "gen-context");
+    pthread_join(thread, nullptr);
+    if (!job.context) fail("building the generated application context failed fatally");
+    return std::move(*job.context);
+}
+
+}  // namespace
+
+void handle_second_instance(platform::AppHandle& app, std::vector<std::string> args, std::string cwd) {
+    // Filled in with the hand-over rule of the running instance.
+    (void)app;
+    (void)args;
+    (void)cwd;
+}
+
+void run() {
+    platform::ShellBuilder builder;
+    builder.plugin(platform::single_instance_plugin(handle_second_instance))
+        .plugin(platform::deep_link_plugin())
+        .plugin(platform::store_plugin())
+        .plugin(platform::fs_plugin())
+        .plugin(platform::opener_plugin(true));
+    builder.setup([](platform::AppHandle&) { return true; });
+
+    const config::EmbeddedAssetTable assets = config::embedded_asset_table();
+    config::ApplicationContext context = build_context_on_large_stack(assets);
+
+    std::optional<platform::Shell> shell;
+    try {
+        shell.emplace(builder.build(std::move(context)));
+    } catch (const std::exception& error) {
+        fail(std::string("error while running the application: ") + error.what());
+    }
+    try {
+        std::exit(shell->run());
+    } catch (const std::exception& error) {
+        fail(std::string("Failed to setup app: ") + error.what());
+    }
+}
+
+}  // namespace zelbora
