@@ -8,7 +8,7 @@ interface ShellBridge {
 
 const bridgeInvoke: InvokeFn = <T>(cmd: string, args?: Record<string, unknown>) => {
 	const bridge = (globalThis as { __ZELBORA__?: ShellBridge }).__ZELBORA__;
-	if (!bridge) return Promise.reject(new Error('shell bridge unavailable'));
+	if (!bridge) return Promise.reject('shell bridge unavailable');
 	return bridge.invoke(cmd, args) as Promise<T>;
 };
 
