@@ -4,8 +4,10 @@ import { defineConfig } from 'vitest/config';
 export default defineConfig({
 	plugins: [sveltekit()],
 	worker: { format: 'es' },
+	// The solver worker and its client live in ../solver/worker.
+	server: { fs: { allow: ['.', '../solver/worker'] } },
 	test: {
-		include: ['**/*.test.ts'],
+		include: ['**/*.test.ts', '../solver/worker/**/*.test.ts'],
 		exclude: ['node_modules/**', 'build/**', '.svelte-kit/**'],
 		environment: 'node'
 	}
