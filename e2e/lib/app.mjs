@@ -1,0 +1,154 @@
+// End-to-end harness: starts the real program under its own X display and
+// drives it through WebKitWebDriver.
+//
+//   import { launch } from '../lib/app.mjs';
+//   const app = await launch();       // display, driver and program; fresh data folders
+//   app.driver                        // selenium-webdriver WebDriver on the window "main",
+//                                     //   page loaded and window.__ZELBORA__ present
+//   app.dataDir                       // the application-data folder (store files live here)
+//   app.display                       // the X display, e.g. ":5", for xdotool or import
+//   await app.invoke(cmd, args)       // window.__ZELBORA__.invoke in the page:
+//                                     //   { value } when it resolves, { error } when it rejects
+//   await app.readStoreFile(name)     // parsed JSON of a file in dataDir, null when absent
+//   await app.restart()               // ends the program, starts it again on the same data
+//                                     //   folders (app.driver is a new session afterwards)
+//   await app.quit()                  // ends program, driver and display; removes the folders
+//
+// Each launch gets its own XDG_DATA_HOME and XDG_RUNTIME_DIR (0700). The program
+// is ../out/shell/zelbora unless ZELBORA_BIN names another.
+import { spawn } from 'node:child_process';
+import { mkdtemp, mkdir, readFile, rm } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+export const programPath = resolve(process.env.ZELBORA_BIN ?? join(here, '..', '..', 'out', 'shell', 'zelbora'));
+
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+// Xvfb picks a free display itself and reports its number on fd 3.
+function startDisplay() {
+  return new Promise((done, fail) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
+    let text = '';
+    xvfb.once('error', fail);
+    xvfb.once('exit', (code) => fail(new Error(`Xvfb ended with ${code}`)));
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) done({ process: xvfb, display: `:${text.trim()}` });
+    });
+  });
+}
+
+async function startDriver(env) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: 'ignore' });
+  const url = `http://127.0.0.1:${port}`;
+  for (let attempt = 0; attempt < 100; attempt++) {
+    try {
+      const response = await fetch(`${url}/status`);
+      if (response.ok) return { process: driver, url };
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  driver.kill();
+  throw new Error('WebKitWebDriver did not start');
+}
+
+async function openSession(serverUrl) {
+  const capabilities = new Capabilities();
+  capabilities.set('webkitgtk:browserOptions', { binary: programPath, args: ['--automation'] });
+  const driver = await WebDriver.createSession(new Executor(new HttpClient(serverUrl)), capabilities);
+  await driver.wait(
+    () => driver.executeScript('return document.readyState === "complete" && !!window.__ZELBORA__'),
+    20000,
+    'the page did not load',
+  );
+  return driver;
+}
+
+function stop(child) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((done) => {
+    child.once('exit', done);
+    child.kill('SIGTERM');
+  });
+}
+
+export async function launch() {
+  const root = await mkdtemp(join(tmpdir(), 'zelbora-e2e-'));
+  const dataHome = join(root, 'data');
+  const runtimeDir = join(root, 'runtime');
+  await mkdir(dataHome);
+  await mkdir(runtimeDir, { mode: 0o700 });
+
+  const display = await startDisplay();
+  const env = { ...process.env, DISPLAY: display.display, XDG_DATA_HOME: dataHome, XDG_RUNTIME_DIR: runtimeDir };
+  delete env.WAYLAND_DISPLAY;
+  const server = await startDriver(env);
+
+  const app = {
+    driver: await openSession(server.url),
+    display: display.display,
+    dataDir: '',
+
+    async invoke(cmd, args) {
+      return this.driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         window.__ZELBORA__.invoke(arguments[0], arguments[1]).then(
+           (value) => done({ value: value === undefined ? null : value }),
+           (error) => done({ error }));`,
+        cmd,
+        args ?? {},
+      );
+    },
+
+    async readStoreFile(name) {
+      try {
+        return JSON.parse(await readFile(join(this.dataDir, name), 'utf8'));
+      } catch (error) {
+        if (error.code === 'ENOENT') return null;
+        throw error;
+      }
+    },
+
+    async restart() {
+      await this.driver.quit();
+      this.driver = await openSession(server.url);
+    },
+
+    async quit() {
+      try {
+        await this.driver.quit();
+      } catch {
+        // the program may have closed its window itself
+      }
+      await stop(server.process);
+      await stop(display.process);
+      await rm(root, { recursive: true, force: true });
+    },
+  };
+  const identifier = await app.invoke('plugin:app|identifier');
+  app.dataDir = join(dataHome, identifier.value);
+  return app;
+}

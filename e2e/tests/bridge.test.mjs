@@ -1,0 +1,47 @@
+// Page-to-native calls through window.__ZELBORA__ and their access check.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launch } from '../lib/app.mjs';
+
+let app;
+before(async () => {
+  app = await launch();
+});
+after(async () => {
+  await app?.quit();
+});
+
+test('admitted commands answer', async () => {
+  assert.deepEqual(await app.invoke('plugin:app|name'), { value: 'Zelbora' });
+  assert.deepEqual(await app.invoke('plugin:app|version'), { value: '2.5.0' });
+  assert.deepEqual(await app.invoke('plugin:window|title', { label: 'main' }), { value: 'Zelbora' });
+  assert.deepEqual(await app.invoke('plugin:window|is_decorated'), { value: false });
+});
+
+test('refused commands fail with the refusal text carrying their key', async () => {
+  for (const key of ['plugin:fs|write_file', 'plugin:deep-link|register', 'plugin:window|set_title', 'nonsense']) {
+    assert.deepEqual(await app.invoke(key), { error: `Command ${key} not allowed by ACL` });
+  }
+});
+
+test('admitted commands that no set implements are not found', async () => {
+  for (const key of ['plugin:tray|new', 'plugin:menu|new', 'plugin:image|new']) {
+    assert.deepEqual(await app.invoke(key), { error: `Command ${key} not found` });
+  }
+});
+
+test('a message that bypasses the bridge is refused', async () => {
+  const outcome = await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    window.webkit.messageHandlers.zelbora
+      .postMessage({ cmd: 'plugin:app|name', args: {}, token: 'guess' })
+      .then((reply) => done(reply), (error) => done({ thrown: String(error) }));`);
+  assert.deepEqual(outcome, { ok: false, error: 'Command plugin:app|name not allowed by ACL' });
+});
+
+test('the window is 1200 by 800 and frameless', async () => {
+  const { value: scale } = await app.invoke('plugin:window|scale_factor');
+  assert.deepEqual(await app.invoke('plugin:window|inner_size'), { value: { width: 1200 * scale, height: 800 * scale } });
+  assert.equal(await app.driver.executeScript('return location.pathname'), '/');
+});
