@@ -7,6 +7,8 @@
 //                                     //   page loaded and window.__ZELBORA__ present
 //   app.dataDir                       // the application-data folder (store files live here)
 //   app.display                       // the X display, e.g. ":5", for xdotool or import
+//   app.windowManager                 // true when a window manager (openbox) runs on it, so
+//                                     //   minimising and maximising take effect
 //   await app.invoke(cmd, args)       // window.__ZELBORA__.invoke in the page:
 //                                     //   { value } when it resolves, { error } when it rejects
 //   await app.readStoreFile(name)     // parsed JSON of a file in dataDir, null when absent
@@ -58,6 +60,19 @@ function startDisplay() {
   });
 }
 
+// Minimise and maximise need a window manager; without openbox they do nothing.
+function startWindowManager(env) {
+  return new Promise((done) => {
+    const wm = spawn('openbox', ['--startup', 'echo zelbora-e2e-ready'], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+    let text = '';
+    wm.once('error', () => done(null));
+    wm.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('zelbora-e2e-ready')) done(wm);
+    });
+  });
+}
+
 async function startDriver(env) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: 'ignore' });
@@ -105,11 +120,13 @@ export async function launch() {
   const display = await startDisplay();
   const env = { ...process.env, DISPLAY: display.display, XDG_DATA_HOME: dataHome, XDG_RUNTIME_DIR: runtimeDir };
   delete env.WAYLAND_DISPLAY;
+  const windowManager = await startWindowManager(env);
   const server = await startDriver(env);
 
   const app = {
     driver: await openSession(server.url),
     display: display.display,
+    windowManager: windowManager !== null,
     dataDir: '',
 
     async invoke(cmd, args) {
@@ -144,6 +161,7 @@ export async function launch() {
         // the program may have closed its window itself
       }
       await stop(server.process);
+      await stop(windowManager);
       await stop(display.process);
       await rm(root, { recursive: true, force: true });
     },

@@ -1,0 +1,61 @@
+// Events raised through plugin:event|emit reach page listeners with their payload intact.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launch } from '../lib/app.mjs';
+
+let app;
+before(async () => {
+  app = await launch();
+});
+after(async () => {
+  await app?.quit();
+});
+
+// Listens, emits through native code, and collects what the listener saw.
+async function roundTrip(event, payload, { unlistenFirst = false } = {}) {
+  return app.driver.executeAsyncScript(
+    `const [event, payload, unlistenFirst, done] = arguments;
+     const seen = [];
+     window.__ZELBORA__.listen(event, (e) => seen.push(e)).then(async (unlisten) => {
+       if (unlistenFirst) await unlisten();
+       await window.__ZELBORA__.invoke('plugin:event|emit', { event, payload });
+       await window.__ZELBORA__.invoke('plugin:event|emit_to', { target: 'main', event, payload: 'to main' });
+       await window.__ZELBORA__.invoke('plugin:event|emit_to', { target: 'elsewhere', event, payload: 'lost' });
+       setTimeout(() => done(seen), 200);
+     }, (error) => done({ error }));`,
+    event,
+    payload,
+    unlistenFirst,
+  );
+}
+
+test('an emitted event reaches the page listener with quotes, backslashes and line separators intact', async () => {
+  const payload = {
+    text: 'comillas " y \' barra \\ fin </script>',
+    separators: 'a\u2028b\u2029c',
+    accents: 'Cálculo — ñandú ✓',
+    nested: [1, null, true, { deep: '\\"' }],
+  };
+  const seen = await roundTrip('deep-link://new-url', payload);
+  assert.equal(seen.length, 2);
+  assert.equal(seen[0].event, 'deep-link://new-url');
+  assert.deepEqual(seen[0].payload, payload);
+  assert.equal(typeof seen[0].id, 'number');
+  assert.equal(seen[1].payload, 'to main');
+});
+
+test('after unlisten the listener hears nothing', async () => {
+  assert.deepEqual(await roundTrip('quiet', 1, { unlistenFirst: true }), []);
+});
+
+test('listeners of other events are not called', async () => {
+  const seen = await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const seen = [];
+    window.__ZELBORA__.listen('one', () => seen.push('one')).then(async () => {
+      await window.__ZELBORA__.invoke('plugin:event|emit', { event: 'two', payload: null });
+      setTimeout(() => done(seen), 200);
+    });`);
+  assert.deepEqual(seen, []);
+});

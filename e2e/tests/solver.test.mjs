@@ -1,0 +1,85 @@
+// The solver worker and its WebAssembly module, served from the embedded assets.
+import assert from 'node:assert/strict';
+import { readdirSync } from 'node:fs';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { launch } from '../lib/app.mjs';
+
+// The program embeds the front-end build folder, whose asset names carry content hashes.
+const workersDir = fileURLToPath(new URL('../../frontend/build/_app/immutable/workers/', import.meta.url));
+const workerPath = `/_app/immutable/workers/${readdirSync(workersDir).find((name) => /^solver\.worker-.*\.js$/.test(name))}`;
+const modulePath = `/_app/immutable/workers/assets/${readdirSync(`${workersDir}assets`).find((name) => name.endsWith('.wasm'))}`;
+
+let app;
+before(async () => {
+  app = await launch();
+});
+after(async () => {
+  await app?.quit();
+});
+
+// Posts the requests to a fresh worker and collects as many replies. Key orders are read in
+// the page, since the driver's JSON transport does not keep them.
+function solveInPage(requests) {
+  return app.driver.executeAsyncScript(
+    `const [url, requests, done] = arguments;
+     const worker = new Worker(url, { type: 'module' });
+     const replies = [];
+     worker.onmessage = (event) => {
+       replies.push(event.data);
+       if (replies.length === requests.length) {
+         worker.terminate();
+         done({ replies, resultKeys: replies.map((reply) => (reply.result ? Object.keys(reply.result) : null)) });
+       }
+     };
+     worker.onerror = (event) => done({ workerError: event.message || 'worker failed' });
+     for (const request of requests) worker.postMessage(request);`,
+    workerPath,
+    requests,
+  );
+}
+
+test('the compiled solver module is served as application/wasm', async () => {
+  const type = await app.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     fetch(arguments[0]).then((response) => done(response.ok ? response.headers.get('content-type') : 'status ' + response.status),
+                              (error) => done(String(error)));`,
+    modulePath,
+  );
+  assert.match(type, /^application\/wasm/);
+});
+
+test('a page posts requests to the solver worker and receives the results in order', async () => {
+  const script = 'dominio P, E [1, 7]\nNota = (P + E) / 2\nAprobar: Nota >= 4';
+  const outcome = await solveInPage([
+    { fs: script, strategy: 'maximo_seguridad', requestId: 1, escenarioId: 'esc-1' },
+    { fs: 'dominio x [0, inf]\nx >= 1', strategy: 'punto_medio', requestId: 2 },
+    { fs: script, strategy: 'Balance', requestId: 3 },
+  ]);
+  assert.ok(outcome.replies, `worker failed: ${outcome.workerError}`);
+  const [first, second, third] = outcome.replies;
+
+  assert.equal(first.hasError, false);
+  assert.equal(first.requestId, 1);
+  assert.equal(first.escenarioId, 'esc-1');
+  assert.deepEqual(outcome.resultKeys[0], [
+    'feasible', 'plan', 'penalty', 'strategy', 'probability', 'effectiveness',
+    'montecarlo_samples', 'constraint_violations', 'libertad', 'elapsed_ms',
+  ]);
+  assert.equal(first.result.feasible, true);
+  assert.equal(first.result.strategy, 'maximo_seguridad');
+  assert.equal(first.result.montecarlo_samples, 2000);
+  assert.deepEqual(Object.keys(first.result.plan).sort(), ['E', 'Nota', 'P']);
+  assert.ok(first.result.plan.P > 6.9 && first.result.plan.E > 6.9);
+  assert.deepEqual(first.result.libertad.map((entry) => [entry.label, entry.raw]), [['Aprobar', 'Aprobar: Nota >= 4']]);
+
+  assert.equal(second.hasError, true);
+  assert.equal(second.requestId, 2);
+  assert.ok(!('escenarioId' in second) || second.escenarioId === undefined);
+  assert.equal(typeof second.error, 'string');
+
+  assert.equal(third.hasError, false);
+  assert.equal(third.requestId, 3);
+  assert.equal(third.result.strategy, 'punto_medio');
+});

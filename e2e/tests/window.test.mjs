@@ -1,0 +1,60 @@
+// The title bar's window commands act on the real window.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launch } from '../lib/app.mjs';
+
+let app;
+before(async () => {
+  app = await launch();
+});
+after(async () => {
+  await app?.quit();
+});
+
+async function waitFor(cmd, expected) {
+  await app.driver.wait(async () => (await app.invoke(cmd)).value === expected, 5000, `${cmd} never became ${expected}`);
+}
+
+test('toggle_maximize maximises and restores the window', async (t) => {
+  if (!app.windowManager) return t.skip('no window manager installed');
+  assert.deepEqual(await app.invoke('plugin:window|is_maximized', { label: 'main' }), { value: false });
+  assert.deepEqual(await app.invoke('plugin:window|toggle_maximize', { label: 'main' }), { value: null });
+  await waitFor('plugin:window|is_maximized', true);
+  await app.invoke('plugin:window|toggle_maximize', { label: 'main' });
+  await waitFor('plugin:window|is_maximized', false);
+});
+
+test('a double press on a drag region maximises, one on a button inside it does not', async (t) => {
+  if (!app.windowManager) return t.skip('no window manager installed');
+  await app.driver.executeScript(`
+    const bar = document.createElement('div');
+    bar.id = 'test-bar';
+    bar.setAttribute('data-zelbora-drag-region', '');
+    bar.style.cssText = 'position:fixed;top:200px;left:200px;width:300px;height:40px;z-index:99999;background:#888';
+    const button = document.createElement('button');
+    button.id = 'test-button';
+    button.textContent = 'x';
+    bar.appendChild(button);
+    document.body.appendChild(bar);`);
+  // The pause keeps each double press from counting on as a third and fourth click.
+  const actions = () => app.driver.actions({ async: true }).pause(1000);
+  await actions().doubleClick(await app.driver.findElement({ id: 'test-button' })).perform();
+  assert.deepEqual(await app.invoke('plugin:window|is_maximized'), { value: false });
+  const bar = await app.driver.findElement({ id: 'test-bar' });
+  await actions().move({ origin: bar, x: 100, y: 0 }).doubleClick().perform();
+  await waitFor('plugin:window|is_maximized', true);
+  await actions().move({ origin: bar, x: 100, y: 0 }).doubleClick().perform();
+  await waitFor('plugin:window|is_maximized', false);
+});
+
+test('commands naming another window fail', async () => {
+  assert.deepEqual(await app.invoke('plugin:window|is_maximized', { label: 'other' }), { error: 'window not found' });
+});
+
+test('minimize minimises the window', async (t) => {
+  if (!app.windowManager) return t.skip('no window manager installed');
+  assert.deepEqual(await app.invoke('plugin:window|is_minimized'), { value: false });
+  assert.deepEqual(await app.invoke('plugin:window|minimize', { label: 'main' }), { value: null });
+  await waitFor('plugin:window|is_minimized', true);
+});
