@@ -20,7 +20,7 @@ after(async () => {
 });
 
 // Posts the requests to a fresh worker and collects as many replies. Key orders are read in
-// the page, since the driver's JSON transport does not keep them.
+// the page, and so is an undefined escenarioId: the driver's JSON transport keeps neither.
 function solveInPage(requests) {
   return app.driver.executeAsyncScript(
     `const [url, requests, done] = arguments;
@@ -30,7 +30,11 @@ function solveInPage(requests) {
        replies.push(event.data);
        if (replies.length === requests.length) {
          worker.terminate();
-         done({ replies, resultKeys: replies.map((reply) => (reply.result ? Object.keys(reply.result) : null)) });
+         done({
+           replies,
+           resultKeys: replies.map((reply) => (reply.result ? Object.keys(reply.result) : null)),
+           withoutEscenario: replies.map((reply) => 'escenarioId' in reply && reply.escenarioId === undefined),
+         });
        }
      };
      worker.onerror = (event) => done({ workerError: event.message || 'worker failed' });
@@ -76,7 +80,7 @@ test('a page posts requests to the solver worker and receives the results in ord
 
   assert.equal(second.hasError, true);
   assert.equal(second.requestId, 2);
-  assert.ok(!('escenarioId' in second) || second.escenarioId === undefined);
+  assert.deepEqual(outcome.withoutEscenario, [false, true, true]);
   assert.equal(typeof second.error, 'string');
 
   assert.equal(third.hasError, false);
