@@ -104,8 +104,14 @@ void grant(ResolvedCapability& capability, const std::string& key, AllowedComman
     grants.push_back(std::move(allowed));
 }
 
-void append(std::vector<nlohmann::json>& to, const std::optional<std::vector<nlohmann::json>>& from) {
-    if (from) to.insert(to.end(), from->begin(), from->end());
+void merge_into(CommandScope& into, const CommandScope& from) {
+    into.allow.insert(into.allow.end(), from.allow.begin(), from.allow.end());
+    into.deny.insert(into.deny.end(), from.deny.begin(), from.deny.end());
+}
+
+CommandScope scope_of(const Permission& permission) {
+    return {permission.scope_allow.value_or(std::vector<nlohmann::json>{}),
+            permission.scope_deny.value_or(std::vector<nlohmann::json>{})};
 }
 
 }  // namespace
@@ -119,22 +125,13 @@ ResolvedCapability resolve_main_capability(const PermissionCatalogue& catalogue)
         const Permission& permission = *resolved.permission;
         const std::string set = command_set_of(resolved.manifest);
 
-        CommandScope own;
-        append(own.allow, permission.scope_allow);
-        append(own.deny, permission.scope_deny);
-        if (extra_scope) {
-            own.allow.insert(own.allow.end(), extra_scope->allow.begin(), extra_scope->allow.end());
-            own.deny.insert(own.deny.end(), extra_scope->deny.begin(), extra_scope->deny.end());
-        }
+        CommandScope own = scope_of(permission);
+        if (extra_scope) merge_into(own, *extra_scope);
         const bool scoped = !own.allow.empty() || !own.deny.empty();
 
         // Scope values of a permission that allows no command bind the whole set.
         if (permission.commands_allow.empty()) {
-            if (scoped) {
-                CommandScope& global = capability.global_scopes[set];
-                global.allow.insert(global.allow.end(), own.allow.begin(), own.allow.end());
-                global.deny.insert(global.deny.end(), own.deny.begin(), own.deny.end());
-            }
+            if (scoped) merge_into(capability.global_scopes[set], own);
         } else {
             std::optional<uint64_t> scope_id;
             if (scoped) {
@@ -150,7 +147,7 @@ ResolvedCapability resolve_main_capability(const PermissionCatalogue& catalogue)
 
     for (const auto& reference : main_window_permissions)
         for (const auto& resolved : resolver.resolve(reference)) add(resolved, std::nullopt);
-    for (auto& scoped : main_window_scoped_grants())
+    for (const auto& scoped : main_window_scoped_grants())
         for (const auto& resolved : resolver.resolve(scoped.permission))
             add(resolved, CommandScope{scoped.allow, {}});
     return capability;
