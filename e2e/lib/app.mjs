@@ -19,7 +19,7 @@
 // Each launch gets its own XDG_DATA_HOME and XDG_RUNTIME_DIR (0700). The program
 // is ../out/shell/zelbora unless ZELBORA_BIN names another.
 import { spawn } from 'node:child_process';
-import { mkdtemp, mkdir, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, mkdir, readdir, readFile, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -102,6 +102,39 @@ async function openSession(serverUrl) {
   return driver;
 }
 
+// Processes started by the driver: the program (its WebKit helpers are its own children).
+async function childrenOf(pid) {
+  const children = [];
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
+      // The parent pid is the second field after the parenthesised command name.
+      if (Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid) children.push(Number(entry));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return children;
+}
+
+// Ends the session and waits for the program to be gone, so that a new one is
+// not taken for a second instance.
+async function closeSession(driver, driverPid) {
+  const programs = await childrenOf(driverPid);
+  try {
+    await driver.quit();
+  } catch {
+    // Ending the session closes the window, and the driver may report the window gone.
+  }
+  const alive = (pid) => readFile(`/proc/${pid}/stat`, 'utf8').then((stat) => !/^\S+ \(.*\) Z/.test(stat), () => false);
+  for (let attempt = 0; attempt < 100; attempt++) {
+    if (!(await Promise.all(programs.map(alive))).some(Boolean)) return;
+    await sleep(50);
+  }
+  throw new Error('the program did not end');
+}
+
 function stop(child) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   return new Promise((done) => {
@@ -121,7 +154,8 @@ export async function launch() {
   const env = { ...process.env, DISPLAY: display.display, XDG_DATA_HOME: dataHome, XDG_RUNTIME_DIR: runtimeDir };
   delete env.WAYLAND_DISPLAY;
   const windowManager = await startWindowManager(env);
-  const server = await startDriver(env);
+  // One driver per session: WebKitWebDriver does not start the program again for a second session.
+  let server = await startDriver(env);
 
   const app = {
     driver: await openSession(server.url),
@@ -150,16 +184,14 @@ export async function launch() {
     },
 
     async restart() {
-      await this.driver.quit();
+      await closeSession(this.driver, server.process.pid);
+      await stop(server.process);
+      server = await startDriver(env);
       this.driver = await openSession(server.url);
     },
 
     async quit() {
-      try {
-        await this.driver.quit();
-      } catch {
-        // the program may have closed its window itself
-      }
+      await closeSession(this.driver, server.process.pid).catch(() => {});
       await stop(server.process);
       await stop(windowManager);
       await stop(display.process);

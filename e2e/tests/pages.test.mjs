@@ -1,0 +1,42 @@
+// How the pages are served and what outlives a restart.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launch } from '../lib/app.mjs';
+
+let app;
+before(async () => {
+  app = await launch();
+});
+after(async () => {
+  await app?.quit();
+});
+
+test('assets are served with their content types, unknown paths fall back to the start page', async () => {
+  const types = await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const paths = ['/', '/_app/version.json', '/robots.txt', '/no/such/page', ...[...document.scripts, ...document.querySelectorAll('link[rel=modulepreload]')]
+      .map((e) => e.src || e.href).filter(Boolean).slice(0, 1).map((u) => new URL(u).pathname)];
+    Promise.all(paths.map((p) => fetch(p).then((r) => [p, r.status, r.headers.get('content-type')])))
+      .then(done, (e) => done(String(e)));`);
+  const byPath = Object.fromEntries(types.map(([p, status, type]) => [p, { status, type }]));
+  assert.deepEqual(byPath['/'], { status: 200, type: 'text/html; charset=utf-8' });
+  assert.deepEqual(byPath['/no/such/page'], { status: 200, type: 'text/html; charset=utf-8' });
+  assert.deepEqual(byPath['/_app/version.json'], { status: 200, type: 'application/json' });
+  assert.deepEqual(byPath['/robots.txt'], { status: 200, type: 'text/plain; charset=utf-8' });
+  const script = types.find(([p]) => p.endsWith('.js'));
+  assert.ok(script, 'the start page refers to a script');
+  assert.equal(script[2], 'text/javascript; charset=utf-8');
+});
+
+test('local storage survives a restart', async () => {
+  await app.driver.executeScript('localStorage.setItem("e2e-key", "valor \\"guardado\\"")');
+  await app.restart();
+  assert.equal(await app.driver.executeScript('return localStorage.getItem("e2e-key")'), 'valor "guardado"');
+});
+
+test('a page from another origin is refused every command', async () => {
+  await app.driver.get('about:blank');
+  await app.driver.wait(() => app.driver.executeScript('return !!window.__ZELBORA__'), 5000);
+  assert.deepEqual(await app.invoke('plugin:app|name'), { error: 'Command plugin:app|name not allowed by ACL' });
+});
