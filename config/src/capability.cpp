@@ -42,10 +42,9 @@ public:
 
     // "core:window:allow-close" names a permission or set of the manifest
     // "core:window"; a name without a prefix is one of the referring manifest.
-    std::vector<ResolvedPermission> resolve(const std::string& reference,
-                                            const std::string& referring_manifest = {}) const {
+    std::vector<ResolvedPermission> resolve(const std::string& reference) const {
         std::vector<ResolvedPermission> out;
-        resolve_into(reference, referring_manifest, out);
+        resolve_into(reference, {}, out);
         return out;
     }
 
