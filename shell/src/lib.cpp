@@ -60,9 +60,15 @@ config::ApplicationContext build_context_on_large_stack(config::EmbeddedAssetTab
 }  // namespace
 
 void handle_second_instance(platform::AppHandle& app, std::vector<std::string> args, std::string cwd) {
-    // Filled in with the hand-over rule of the running instance.
-    (void)app;
-    (void)args;
+    platform::apply_deep_link_rule(app, args);
+    // A sign-in callback reaches the pages even when it came with further arguments.
+    for (const std::string& arg : args) {
+        if (arg.starts_with("zelbora://")) {
+            app.emit("deep-link-received", arg);
+            break;
+        }
+    }
+    // The window stays as it is: not shown, restored or focused.
     (void)cwd;
 }
 
