@@ -29,10 +29,23 @@ describe('window buttons', () => {
 		]);
 	});
 
-	it('maximise toggles, then asks for the new state', async () => {
-		const calls = recordCalls((cmd) => (cmd === 'plugin:window|is_maximized' ? true : null));
+	it('maximise toggles, then waits for the window to change state', async () => {
+		let maximized = false;
+		let pendingAnswers = 0;
+		const calls = recordCalls((cmd) => {
+			if (cmd === 'plugin:window|toggle_maximize') pendingAnswers = 2;
+			if (cmd !== 'plugin:window|is_maximized') return null;
+			// The change shows only on the second question after the toggle.
+			if (pendingAnswers > 0 && --pendingAnswers === 0) maximized = true;
+			return maximized;
+		});
 		expect(await toggleMaximizeWindow()).toBe(true);
-		expect(calls.map(([cmd]) => cmd)).toEqual(['plugin:window|toggle_maximize', 'plugin:window|is_maximized']);
+		expect(calls.map(([cmd]) => cmd)).toEqual([
+			'plugin:window|is_maximized',
+			'plugin:window|toggle_maximize',
+			'plugin:window|is_maximized',
+			'plugin:window|is_maximized'
+		]);
 	});
 
 	it('a refused command fails silently', async () => {
@@ -41,6 +54,7 @@ describe('window buttons', () => {
 		await expect(closeWindow()).resolves.toBeUndefined();
 		expect(await toggleMaximizeWindow()).toBeNull();
 		expect(calls).toHaveLength(3);
+		expect(calls[2][0]).toBe('plugin:window|is_maximized');
 	});
 });
 

@@ -3,6 +3,8 @@
 import { invoke } from '../data/invoke';
 
 const MAIN_WINDOW = { label: 'main' };
+const STATE_POLLS = 20;
+const STATE_POLL_MS = 50;
 
 export async function minimizeWindow(): Promise<void> {
 	await invoke('plugin:window|minimize', MAIN_WINDOW).catch(() => undefined);
@@ -11,8 +13,15 @@ export async function minimizeWindow(): Promise<void> {
 /** Toggles maximise and answers whether the window is now maximised, or null when unknown. */
 export async function toggleMaximizeWindow(): Promise<boolean | null> {
 	try {
+		const before = await invoke<boolean>('plugin:window|is_maximized', MAIN_WINDOW);
 		await invoke('plugin:window|toggle_maximize', MAIN_WINDOW);
-		return await invoke<boolean>('plugin:window|is_maximized', MAIN_WINDOW);
+		// The window manager applies the change some time after the command has returned.
+		for (let attempt = 0; attempt < STATE_POLLS; attempt++) {
+			const now = await invoke<boolean>('plugin:window|is_maximized', MAIN_WINDOW);
+			if (now !== before) return now;
+			await new Promise((resolve) => setTimeout(resolve, STATE_POLL_MS));
+		}
+		return before;
 	} catch {
 		return null;
 	}

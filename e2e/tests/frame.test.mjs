@@ -1,0 +1,160 @@
+// The application frame on the real program: boot, navigation on wide and
+// narrow windows, the stored sidebar setting and the error page.
+import assert from 'node:assert/strict';
+import { mkdir, rm } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { By, Key, until } from 'selenium-webdriver';
+
+import { launch } from '../lib/app.mjs';
+
+let app;
+before(async () => {
+  app = await launch();
+});
+after(async () => {
+  await app?.quit();
+});
+
+const WAIT = 10000;
+const path = () => app.driver.executeScript('return location.pathname');
+const $ = (css) => app.driver.findElement(By.css(css));
+const $$ = (css) => app.driver.findElements(By.css(css));
+// The driver's visible-text rule drops the labels of these buttons; read their text content instead.
+const textOf = (element) => app.driver.executeScript('return arguments[0].textContent.replace(/\\s+/g, " ").trim()', element);
+const buttonTexts = async (css) => Promise.all((await $$(css)).map(textOf));
+const displayed = async (css) => (await $$(css)).length > 0 && (await $(css)).isDisplayed();
+
+async function frameReady() {
+  await app.driver.wait(until.elementLocated(By.css('header.titlebar')), WAIT, 'the frame did not appear');
+}
+
+async function resize(width) {
+  await app.driver.manage().window().setRect({ width, height: 800 });
+  await app.driver.wait(async () => (await app.driver.executeScript('return innerWidth')) === width, WAIT);
+}
+
+async function waitForPath(expected) {
+  await app.driver.wait(async () => (await path()) === expected, WAIT, `the address did not become ${expected}`);
+}
+
+test('after the data has loaded the dashboard shows inside the frame', async () => {
+  await frameReady();
+  assert.equal(await path(), '/');
+  assert.equal(await app.driver.getTitle(), 'Zelbora');
+  const body = await $('body').getText();
+  assert.ok(!body.includes('Cargando...'));
+  assert.match(body, /Zelbora\s+v2\.5\.0/);
+  const head = await app.driver.executeScript(`return {
+    icon: document.querySelector('link[rel="icon"]').getAttribute('href'),
+    meta: document.getElementById('theme-meta').getAttribute('content'),
+    theme: document.documentElement.className }`);
+  assert.ok(head.icon.startsWith('data:image/svg+xml;utf8,<svg '));
+  // First start without stored preferences: the default theme, while the meta
+  // colour was taken from the light values that the loading screen shows.
+  assert.equal(head.theme, 'dark');
+  assert.equal(head.meta, 'oklch(100% 0 0)');
+});
+
+test('the sidebar navigates and marks the current section', async () => {
+  await resize(1200);
+  await $('nav.sidebar').findElement(By.xpath('.//button[normalize-space()="Horarios"]')).click();
+  await waitForPath('/horarios/');
+  const current = await textOf(await $('nav.sidebar [aria-current="page"]'));
+  assert.equal(current, 'Horarios');
+  await $('nav.sidebar .footer button').click();
+  await waitForPath('/configuracion/');
+  assert.equal(await textOf(await $('nav.sidebar [aria-current="page"]')), 'Config');
+});
+
+test('a path without its trailing "/" is completed', async () => {
+  await app.driver.get('app://localhost/ramos');
+  await frameReady();
+  await waitForPath('/ramos/');
+  assert.equal(await textOf(await $('nav.sidebar [aria-current="page"]')), 'Ramos');
+});
+
+test('the sidebar shows from 640 px, the tab bar below', async () => {
+  await resize(639);
+  assert.equal(await displayed('nav.sidebar'), false);
+  assert.equal(await displayed('nav.tabbar'), true);
+  await resize(640);
+  assert.equal(await displayed('nav.sidebar'), true);
+  assert.equal(await displayed('nav.tabbar'), false);
+});
+
+test('at 600 px the tab bar opens the "Más secciones" sheet', async () => {
+  await resize(600);
+  assert.deepEqual(await buttonTexts('nav.tabbar button'), ['Zelbora', 'Horarios', 'Notas', 'Calendario', 'Más']);
+
+  await $('nav.tabbar').findElement(By.xpath('.//button[normalize-space()="Zelbora"]')).click();
+  await waitForPath('/');
+
+  const more = () => $('nav.tabbar').findElement(By.xpath('.//button[normalize-space()="Más"]'));
+  await (await more()).click();
+  const sheet = await app.driver.wait(until.elementLocated(By.css('[aria-label="Más secciones"]')), WAIT);
+  assert.match(await sheet.getText(), /Más secciones/);
+  assert.deepEqual(await buttonTexts('[aria-label="Más secciones"] .tile'), ['Pendientes', 'Ramos', 'Config']);
+
+  // Escape closes it; a tile navigates and closes it.
+  await sheet.sendKeys(Key.ESCAPE);
+  await app.driver.wait(async () => (await $$('[aria-label="Más secciones"]')).length === 0, WAIT);
+  await (await more()).click();
+  await app.driver.wait(until.elementLocated(By.css('[aria-label="Más secciones"]')), WAIT);
+  await $('[aria-label="Más secciones"]').findElement(By.xpath('.//button[normalize-space()="Ramos"]')).click();
+  await waitForPath('/ramos/');
+  assert.equal((await $$('[aria-label="Más secciones"]')).length, 0);
+  // "Más" is drawn active in the colour of the active secondary section.
+  const moreLook = () =>
+    app.driver.executeScript(`
+      const probe = document.createElement('span');
+      probe.style.color = 'var(--color-classes-100)';
+      document.body.append(probe);
+      const expected = getComputedStyle(probe).color;
+      probe.remove();
+      const tab = [...document.querySelectorAll('nav.tabbar button')].at(-1);
+      return { opacity: getComputedStyle(tab).opacity, matches: getComputedStyle(tab).color === expected };`);
+  await app.driver.wait(async () => (await moreLook()).opacity === '1', WAIT, '"Más" is not drawn active');
+  assert.deepEqual(await moreLook(), { opacity: '1', matches: true });
+  await resize(1200);
+});
+
+test('an unknown path shows the error page without the frame, and "Volver al inicio" leads back', async () => {
+  await app.driver.get('app://localhost/carpeta-inventada/');
+  const heading = await app.driver.wait(until.elementLocated(By.css('h1')), WAIT);
+  await app.driver.wait(until.elementTextIs(heading, 'Pagina no encontrada'), WAIT);
+  assert.match(await $('body').getText(), /La pagina que buscas no existe\./);
+  assert.equal((await $$('header.titlebar')).length, 0);
+  assert.equal((await $$('nav')).length, 0);
+  await app.driver.findElement(By.linkText('Volver al inicio')).click();
+  await waitForPath('/');
+  await frameReady();
+});
+
+test('a collapsed sidebar stays collapsed after a restart', async () => {
+  await resize(1200);
+  await frameReady();
+  await $('nav.sidebar button[aria-label="Colapsar sidebar"]').click();
+  await app.driver.wait(until.elementLocated(By.css('nav.sidebar.collapsed')), WAIT);
+  await app.driver.wait(
+    async () => (await app.readStoreFile('zelbora.json'))?.PRE?.layout?.sidebarCollapsed === true,
+    WAIT,
+    'the setting was not stored',
+  );
+  await app.restart();
+  await frameReady();
+  assert.equal((await $$('nav.sidebar.collapsed')).length, 1);
+  assert.equal((await $$('nav.sidebar button[aria-label="Expandir sidebar"]')).length, 1);
+  assert.equal(await displayed('nav.sidebar .label'), false);
+});
+
+test('a store file that cannot be read gives a message instead of loading forever', async () => {
+  const file = join(app.dataDir, 'zelbora.json');
+  await rm(file, { force: true });
+  await mkdir(file);
+  await app.restart();
+  await app.driver.wait(async () => (await $('body').getText()).includes('No se pudieron cargar tus datos'), WAIT);
+  assert.ok(!(await $('body').getText()).includes('Cargando...'));
+  assert.equal((await $$('header.titlebar')).length, 0);
+});
