@@ -16,6 +16,9 @@
 //                                     //   folders (app.driver is a new session afterwards)
 //   await app.quit()                  // ends program, driver and display; removes the folders
 //
+// Lower-level pieces, for the start-up benchmark: startDisplay(), startDriver(env),
+// childrenOf(pid), stop(child).
+//
 // Each launch gets its own XDG_DATA_HOME and XDG_RUNTIME_DIR (0700). The program
 // is ../out/shell/zelbora unless ZELBORA_BIN names another.
 import { spawn } from 'node:child_process';
@@ -45,7 +48,7 @@ function freePort() {
 }
 
 // Xvfb picks a free display itself and reports its number on fd 3.
-function startDisplay() {
+export function startDisplay() {
   return new Promise((done, fail) => {
     const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
       stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
@@ -73,7 +76,7 @@ function startWindowManager(env) {
   });
 }
 
-async function startDriver(env) {
+export async function startDriver(env) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: 'ignore' });
   const url = `http://127.0.0.1:${port}`;
@@ -103,7 +106,7 @@ async function openSession(serverUrl) {
 }
 
 // Processes started by the driver: the program (its WebKit helpers are its own children).
-async function childrenOf(pid) {
+export async function childrenOf(pid) {
   const children = [];
   for (const entry of await readdir('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -135,7 +138,7 @@ async function closeSession(driver, driverPid) {
   throw new Error('the program did not end');
 }
 
-function stop(child) {
+export function stop(child) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   return new Promise((done) => {
     child.once('exit', done);
