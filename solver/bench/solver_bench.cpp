@@ -1,1 +1,31 @@
+// Time and fitness evaluations of one solve per generated workload.
+#include <benchmark/benchmark.h>
 
+#include "families.hpp"
+#include "pipeline.hpp"
+
+namespace {
+
+solver::ConfigValue toConfig(const solver::bench::BenchCase& c) {
+    solver::ConfigValue config = solver::ConfigValue::object();
+    config.members["strategy"] = solver::ConfigValue::fromString(c.strategy);
+    for (const auto& [key, value] : c.settings) config.members[key] = solver::ConfigValue::fromNumber(value);
+    return config;
+}
+
+const bool kRegistered = [] {
+    for (const auto& c : solver::bench::allCases()) {
+        benchmark::RegisterBenchmark(c.name().c_str(), [c](benchmark::State& state) {
+            const solver::ConfigValue config = toConfig(c);
+            solver::SolveStatistics statistics;
+            for (auto _ : state) {
+                auto outcome = solver::solveCounted(c.script, config, statistics);
+                benchmark::DoNotOptimize(outcome);
+            }
+            state.counters["fitness_evaluations"] = static_cast<double>(statistics.fitnessEvaluations);
+        })->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace
