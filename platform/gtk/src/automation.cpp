@@ -1,4 +1,6 @@
-// WebDriver control of the real program: on only when started with --automation.
+// WebDriver control of the real program: on only when started with --automation
+// (or ZELBORA_AUTOMATION=1 in the environment).
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -8,6 +10,8 @@
 namespace platform {
 
 bool automation_requested() {
+    // Also by the environment, for tests of what the plugins make of the command line.
+    if (const char* flag = std::getenv("ZELBORA_AUTOMATION"); flag && std::string(flag) == "1") return true;
     // The process's own command line, as the plugins read it too.
     std::ifstream file("/proc/self/cmdline", std::ios::binary);
     const std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
