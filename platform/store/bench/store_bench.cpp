@@ -89,8 +89,8 @@ public:
 
 }  // namespace
 
-BENCHMARK(BM_StoreSetAndWrite)->RangeMultiplier(10)->Range(1 << 10, 10 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainDumpAndWrite)->RangeMultiplier(10)->Range(1 << 10, 10 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreSetAndWrite)->RangeMultiplier(10)->Arg(1 << 10)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainDumpAndWrite)->RangeMultiplier(10)->Arg(1 << 10)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,6 @@
 #include "platform/store_engine.hpp"
 
-#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,19 +23,6 @@ std::string system_error_text(const std::string& what, int error) {
 bool is_plain_file_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
-// `dump(2)` of a value written one level deep: every line after the first moves
-// two spaces right (string contents never hold a raw line break).
-void append_nested(std::string& out, const std::string& dumped) {
-    out.reserve(out.size() + dumped.size() + dumped.size() / 16);
-    size_t start = 0;
-    for (size_t nl = dumped.find('\n'); nl != std::string::npos; nl = dumped.find('\n', start)) {
-        out.append(dumped, start, nl + 1 - start);
-        out.append("  ");
-        start = nl + 1;
-    }
-    out.append(dumped, start, std::string::npos);
 }
 
 std::string utc_stamp() {
@@ -82,23 +69,71 @@ std::optional<StoreEntries> parse_store(const std::string& bytes) {
 
 }  // namespace
 
-std::string serialise_store(const StoreEntries& entries) {
-    if (entries.empty()) return "{}";
-    std::string out = "{\n";
-    bool first = true;
-    for (const auto& [key, value] : entries) {
-        if (!first) out += ",\n";
-        first = false;
-        out += "  ";
-        out += json(key).dump();
-        out += ": ";
-        append_nested(out, value->dump(2));
+namespace {
+
+void write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw StoreError(system_error_text("cannot write the store file", errno));
+        data += n;
+        size -= static_cast<size_t>(n);
     }
-    out += "\n}";
-    return out;
 }
 
-void replace_file(const fs::path& target, std::string_view bytes, const std::function<void()>& before_rename) {
+// Hands the serialiser's output to the file in large chunks, so a big store
+// never needs one buffer of its whole size.
+class FileOutput : public nlohmann::detail::output_adapter_protocol<char> {
+public:
+    explicit FileOutput(int fd) : fd_(fd) { buffer_.reserve(capacity); }
+    void write_character(char c) override {
+        buffer_.push_back(c);
+        if (buffer_.size() >= capacity) flush();
+    }
+    void write_characters(const char* s, std::size_t length) override {
+        if (buffer_.size() + length > capacity) flush();
+        if (length >= capacity) write_all(fd_, s, length);
+        else buffer_.append(s, length);
+    }
+    void flush() {
+        write_all(fd_, buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+
+private:
+    static constexpr size_t capacity = 256 * 1024;
+    int fd_;
+    std::string buffer_;
+};
+
+}  // namespace
+
+void write_store(int fd, const StoreEntries& entries) {
+    auto output = std::make_shared<FileOutput>(fd);
+    if (entries.empty()) {
+        output->write_characters("{}", 2);
+        output->flush();
+        return;
+    }
+    // The library's own serialiser, started one level deep, writes each value
+    // exactly as dump(2) of the whole object would, without building that object.
+    nlohmann::detail::serializer<json> serializer(output, ' ', nlohmann::detail::error_handler_t::strict);
+    bool first = true;
+    for (const auto& [key, value] : entries) {
+        std::string head = first ? "{\n  " : ",\n  ";
+        first = false;
+        head += json(key).dump();
+        head += ": ";
+        output->write_characters(head.data(), head.size());
+        serializer.dump(*value, /*pretty_print=*/true, /*ensure_ascii=*/false, /*indent_step=*/2,
+                        /*current_indent=*/2);
+    }
+    output->write_characters("\n}", 2);
+    output->flush();
+}
+
+void replace_file(const fs::path& target, const std::function<void(int fd)>& write_content,
+                  const std::function<void()>& before_rename) {
     const fs::path folder = target.parent_path();
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -108,13 +143,7 @@ void replace_file(const fs::path& target, std::string_view bytes, const std::fun
     int fd = mkstemp(temp.data());
     if (fd < 0) throw StoreError(system_error_text("cannot create a temporary file in " + folder.string(), errno));
     try {
-        size_t written = 0;
-        while (written < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw StoreError(system_error_text("cannot write " + temp, errno));
-            written += static_cast<size_t>(n);
-        }
+        write_content(fd);
         if (::fsync(fd) != 0) throw StoreError(system_error_text("cannot flush " + temp, errno));
         int closing = fd;
         fd = -1;
@@ -127,12 +156,6 @@ void replace_file(const fs::path& target, std::string_view bytes, const std::fun
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());
         throw;
-    }
-    // Makes the rename itself durable.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
 }
 
@@ -330,17 +353,19 @@ void StoreEngine::writer_loop() {
         // The snapshot shares the values, so taking it costs one pointer per key.
         next->due.reset();
         writing_ = true;
-        const StoreEntries snapshot(next->order.begin(), next->order.end());
+        StoreEntries snapshot(next->order.begin(), next->order.end());
         const uint64_t version = next->version;
         const fs::path path = next->path;
         lock.unlock();
 
         std::optional<std::string> error;
         try {
-            replace_file(path, serialise_store(snapshot));
+            replace_file(path, [&](int fd) { write_store(fd, snapshot); });
         } catch (const std::exception& e) {
             error = e.what();
         }
+        // Values replaced meanwhile are freed here, outside the lock.
+        StoreEntries().swap(snapshot);
 
         lock.lock();
         writing_ = false;

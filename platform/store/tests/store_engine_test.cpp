@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <future>
 
 #include "temp_folder.hpp"
@@ -32,7 +34,18 @@ std::vector<fs::path> files_in(const fs::path& folder) {
     return out;
 }
 
-TEST(SerialiseStore, EqualsAnOrderedDumpWithTwoSpaces) {
+// The bytes write_store gives for `entries`.
+std::string serialised(const platform::StoreEntries& entries) {
+    TempFolder folder;
+    platform::replace_file(folder.path() / "out.json", [&](int fd) { platform::write_store(fd, entries); });
+    return read_file(folder.path() / "out.json");
+}
+
+std::function<void(int)> writing(const std::string& bytes) {
+    return [bytes](int fd) { ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); };
+}
+
+TEST(WriteStore, EqualsAnOrderedDumpWithTwoSpaces) {
     const std::vector<std::vector<std::pair<std::string, json>>> cases = {
         {},
         {{"a", 1}},
@@ -40,6 +53,7 @@ TEST(SerialiseStore, EqualsAnOrderedDumpWithTwoSpaces) {
         {{"PRE", {{"theme", "dark"}, {"layout", {{"sidebarCollapsed", false}}}}},
          {"SEM", json::array({json::array({"id-1", {{"name", "Mis Datos"}}})})}},
         {{"línea\n\"dos\"", "texto con\nsalto y \"comillas\" ñ"}, {"n", 1.5}},
+        {{"big", json::array({std::string(300 * 1024, 'x'), std::string(100, 'y')})}, {"after", true}},
     };
     for (const auto& pairs : cases) {
         platform::StoreEntries entries;
@@ -48,7 +62,7 @@ TEST(SerialiseStore, EqualsAnOrderedDumpWithTwoSpaces) {
             entries.emplace_back(key, std::make_shared<const json>(value));
             expected[key] = ordered_json::parse(value.dump());
         }
-        EXPECT_EQ(platform::serialise_store(entries), expected.dump(2));
+        EXPECT_EQ(serialised(entries), expected.dump(2));
     }
 }
 
@@ -128,7 +142,7 @@ TEST_F(StoreEngineTest, DeletingAndClearing) {
     EXPECT_TRUE(engine.remove(rid, "a"));
     EXPECT_FALSE(engine.remove(rid, "a"));
     engine.set(rid, "a", 3);  // a key set again goes to the end
-    EXPECT_EQ(platform::serialise_store(engine.entries(rid)), "{\n  \"b\": 2,\n  \"a\": 3\n}");
+    EXPECT_EQ(serialised(engine.entries(rid)), "{\n  \"b\": 2,\n  \"a\": 3\n}");
     engine.clear(rid);
     EXPECT_EQ(engine.length(rid), 0u);
     EXPECT_EQ(save_now(engine, rid), std::nullopt);
@@ -219,12 +233,12 @@ TEST_F(StoreEngineTest, AFailedWriteIsReportedAndKeepsTheData) {
 
 TEST_F(StoreEngineTest, AnInterruptedReplacementLeavesThePreviousFileIntact) {
     write_file(file(), "{\n  \"a\": 1\n}");
-    EXPECT_THROW(platform::replace_file(file(), "{\n  \"a\": 2\n}", [] { throw StoreError("power cut"); }),
+    EXPECT_THROW(platform::replace_file(file(), writing("{\n  \"a\": 2\n}"), [] { throw StoreError("power cut"); }),
                  StoreError);
     EXPECT_EQ(read_file(file()), "{\n  \"a\": 1\n}");
     EXPECT_EQ(files_in(folder.path()), std::vector<fs::path>{"zelbora.json"});  // no temporary file left
 
-    platform::replace_file(file(), "{\n  \"a\": 2\n}");
+    platform::replace_file(file(), writing("{\n  \"a\": 2\n}"));
     EXPECT_EQ(read_file(file()), "{\n  \"a\": 2\n}");
     EXPECT_EQ(files_in(folder.path()), std::vector<fs::path>{"zelbora.json"});
 }

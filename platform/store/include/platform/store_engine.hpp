@@ -19,7 +19,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -36,16 +35,17 @@ struct StoreError : std::runtime_error {
 using StoreValue = std::shared_ptr<const nlohmann::json>;
 using StoreEntries = std::vector<std::pair<std::string, StoreValue>>;
 
-// The file's bytes: `ordered_json(entries).dump(2)`, produced from the shared
-// values without copying them.
-std::string serialise_store(const StoreEntries& entries);
+// Writes the file's bytes, `ordered_json(entries).dump(2)`, to `fd`, from the
+// shared values without copying them.
+void write_store(int fd, const StoreEntries& entries);
 
-// Replaces `target` with `bytes`: a temporary file in the same folder, flushed
-// to disk, renamed over the target, then the folder flushed. On failure the
-// temporary file is removed and the previous file is left as it was.
-// `before_rename` runs between the flush and the rename (a test seam for an
-// interrupted write; it may throw).
-void replace_file(const std::filesystem::path& target, std::string_view bytes,
+// Replaces `target` with what `write_content` writes to the given descriptor:
+// a temporary file in the same folder, flushed to disk, then renamed over the
+// target, so the file is always either the old or the new content, never a
+// mix. On failure the temporary file is removed and the previous file is left
+// as it was. `before_rename` runs between the flush and the rename (a test
+// seam for an interrupted write; it may throw).
+void replace_file(const std::filesystem::path& target, const std::function<void(int fd)>& write_content,
                   const std::function<void()>& before_rename = nullptr);
 
 class StoreEngine {
