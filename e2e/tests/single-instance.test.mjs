@@ -1,0 +1,198 @@
+// One running instance: a later launch hands its arguments to the running one
+// and exits 0; a sign-in callback among them reaches the page as events.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtemp, mkdir, readdir, readFile, readlink, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+import { childrenOf, programPath, startDisplay, startDriver, stop } from '../lib/app.mjs';
+
+const CALLBACK = 'zelbora://auth-callback?code=abc';
+
+// The program under WebDriver control with exactly the given arguments (the
+// environment switches automation on, so no flag of ours is among them).
+async function startInstance(args = []) {
+  const root = await mkdtemp(join(tmpdir(), 'zelbora-si-'));
+  const env = { ...process.env, XDG_DATA_HOME: join(root, 'data'), XDG_RUNTIME_DIR: join(root, 'runtime') };
+  delete env.WAYLAND_DISPLAY;
+  delete env.ZELBORA_AUTOMATION;
+  await mkdir(env.XDG_DATA_HOME);
+  await mkdir(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+  const display = await startDisplay();
+  env.DISPLAY = display.display;
+
+  const instance = {
+    env,
+    drivers: [],
+    // Opens a session on a driver of its own, which starts the program.
+    async open() {
+      const server = await startDriver({ ...env, ZELBORA_AUTOMATION: '1' });
+      this.drivers.push(server.process);
+      const capabilities = new Capabilities();
+      capabilities.set('webkitgtk:browserOptions', { binary: programPath, args });
+      this.driver = await WebDriver.createSession(new Executor(new HttpClient(server.url)), capabilities);
+      await this.driver.wait(
+        () => this.driver.executeScript('return document.readyState === "complete" && !!window.__ZELBORA__'),
+        20000,
+        'the page did not load',
+      );
+      [this.pid] = await childrenOf(server.process.pid);
+    },
+    async invoke(cmd, cmdArgs = {}) {
+      return this.driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         window.__ZELBORA__.invoke(arguments[0], arguments[1]).then(
+           (value) => done({ value: value === undefined ? null : value }),
+           (error) => done({ error }));`,
+        cmd,
+        cmdArgs,
+      );
+    },
+    async quit() {
+      try {
+        await this.driver?.quit();
+      } catch {
+        // the program may be gone already
+      }
+      for (const driver of this.drivers) await stop(driver);
+      await stop(display.process);
+      await rm(root, { recursive: true, force: true });
+    },
+  };
+  try {
+    await instance.open();
+  } catch (error) {
+    await instance.quit();
+    throw error;
+  }
+  return instance;
+}
+
+// Runs the program as a later launch in the instance's environment; its exit code.
+function launchAgain(instance, args) {
+  return new Promise((done, fail) => {
+    const child = spawn(programPath, args, { env: instance.env, stdio: 'ignore' });
+    child.once('error', fail);
+    child.once('exit', (code, signal) => done(signal ?? code));
+  });
+}
+
+// Records both deep-link events in the page, in the order they arrive.
+async function listenForDeepLinks(instance) {
+  const outcome = await instance.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    window.__seenDeepLinks = [];
+    const record = (e) => window.__seenDeepLinks.push({ event: e.event, payload: e.payload });
+    Promise.all([
+      window.__ZELBORA__.listen('deep-link://new-url', record),
+      window.__ZELBORA__.listen('deep-link-received', record),
+    ]).then(() => done('listening'), (error) => done({ error: String(error) }));`);
+  assert.equal(outcome, 'listening');
+}
+
+async function seenDeepLinks(instance, count) {
+  await instance.driver.wait(
+    () => instance.driver.executeScript(`return window.__seenDeepLinks.length >= ${count}`),
+    10000,
+    `fewer than ${count} deep-link events arrived`,
+  );
+  return instance.driver.executeScript('return window.__seenDeepLinks');
+}
+
+// Running processes of the program on the instance's display.
+async function programsOn(instance) {
+  const found = [];
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if ((await readlink(`/proc/${entry}/exe`)) !== programPath) continue;
+      const environ = (await readFile(`/proc/${entry}/environ`, 'utf8')).split('\0');
+      if (environ.includes(`DISPLAY=${instance.env.DISPLAY}`)) found.push(Number(entry));
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
+  return found;
+}
+
+test('a later launch with the sign-in callback hands it over: both events arrive in order', async () => {
+  const instance = await startInstance();
+  try {
+    await listenForDeepLinks(instance);
+    assert.equal(await launchAgain(instance, [CALLBACK]), 0);
+    assert.deepEqual(await seenDeepLinks(instance, 2), [
+      { event: 'deep-link://new-url', payload: [CALLBACK] },
+      { event: 'deep-link-received', payload: CALLBACK },
+    ]);
+    assert.deepEqual(await programsOn(instance), [instance.pid]);
+    assert.deepEqual(await instance.invoke('plugin:deep-link|get_current'), { value: [CALLBACK] });
+  } finally {
+    await instance.quit();
+  }
+});
+
+test('later launches without a link, or with further arguments, raise only what their arguments hold', async () => {
+  const instance = await startInstance();
+  try {
+    await listenForDeepLinks(instance);
+    assert.equal(await launchAgain(instance, []), 0);
+    assert.deepEqual(await instance.invoke('plugin:deep-link|get_current'), { value: null });
+    assert.equal(await launchAgain(instance, ['--otra', CALLBACK]), 0);
+    // "|" splits an argument: this one arrives as "a" and the link.
+    assert.equal(await launchAgain(instance, ['a|zelbora://auth-callback?code=def']), 0);
+    assert.equal(await launchAgain(instance, ['zelbora:/x']), 0);
+    // Hand-overs are handled in order, so the launch without arguments raised nothing.
+    assert.deepEqual(await seenDeepLinks(instance, 3), [
+      { event: 'deep-link-received', payload: CALLBACK },
+      { event: 'deep-link-received', payload: 'zelbora://auth-callback?code=def' },
+      { event: 'deep-link://new-url', payload: ['zelbora:/x'] },
+    ]);
+    assert.deepEqual(await programsOn(instance), [instance.pid]);
+    assert.deepEqual(await instance.invoke('plugin:deep-link|get_current'), { value: ['zelbora:/x'] });
+  } finally {
+    await instance.quit();
+  }
+});
+
+test('a first launch with the callback as its only argument answers it from get_current', async () => {
+  const instance = await startInstance([CALLBACK]);
+  try {
+    assert.deepEqual(await instance.invoke('plugin:deep-link|get_current'), { value: [CALLBACK] });
+  } finally {
+    await instance.quit();
+  }
+});
+
+test('a first launch with two arguments has no current link', async () => {
+  const instance = await startInstance(['--otra', CALLBACK]);
+  try {
+    assert.deepEqual(await instance.invoke('plugin:deep-link|get_current'), { value: null });
+  } finally {
+    await instance.quit();
+  }
+});
+
+test('after the running instance is killed a new launch starts normally and receives hand-overs', async () => {
+  const instance = await startInstance();
+  try {
+    const killed = instance.pid;
+    process.kill(killed, 'SIGKILL');
+    await instance.driver.wait(async () => !(await programsOn(instance)).includes(killed), 10000);
+    await instance.open();
+    assert.notEqual(instance.pid, killed);
+    await listenForDeepLinks(instance);
+    assert.equal(await launchAgain(instance, [CALLBACK]), 0);
+    assert.deepEqual((await seenDeepLinks(instance, 2)).map((seen) => seen.event), [
+      'deep-link://new-url',
+      'deep-link-received',
+    ]);
+    assert.deepEqual(await programsOn(instance), [instance.pid]);
+  } finally {
+    await instance.quit();
+  }
+});
