@@ -117,7 +117,15 @@ std::string toLowerText(std::string_view text) {
         if (c == 0xFFFD && length == 1 && static_cast<unsigned char>(text[pos]) >= 0x80) {
             out += text[pos];  // keep a stray byte as it is
         } else {
-            encode(toLower(c), out);
+            const auto* end = kSpecialLowerCase + kSpecialLowerCaseCount;
+            const auto* special =
+                std::lower_bound(kSpecialLowerCase, end, static_cast<std::uint32_t>(c),
+                                 [](const SpecialLowerCase& m, std::uint32_t value) { return m.from < value; });
+            if (special != end && special->from == c) {
+                for (std::uint32_t i = 0; i < special->length; ++i) encode(special->to[i], out);
+            } else {
+                encode(toLower(c), out);
+            }
         }
         pos += length;
     }

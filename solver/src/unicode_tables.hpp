@@ -16,6 +16,13 @@ struct CaseMapping {
     std::uint32_t to;
 };
 
+// A lower-case mapping to more than one character, such as U+0130 to "i" + U+0307.
+struct SpecialLowerCase {
+    std::uint32_t from;
+    std::uint32_t to[3];
+    std::uint32_t length;
+};
+
 extern const CodeRange kWhiteSpace[];
 extern const std::size_t kWhiteSpaceCount;
 extern const CodeRange kAlphabetic[];
@@ -24,5 +31,7 @@ extern const CodeRange kNumeric[];  // general categories Nd, Nl, No
 extern const std::size_t kNumericCount;
 extern const CaseMapping kLowerCase[];  // simple default lower-case mapping
 extern const std::size_t kLowerCaseCount;
+extern const SpecialLowerCase kSpecialLowerCase[];  // unconditional entries of SpecialCasing.txt
+extern const std::size_t kSpecialLowerCaseCount;
 
 }  // namespace solver::unicode

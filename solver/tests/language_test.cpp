@@ -8,6 +8,7 @@
 #include "lines.hpp"
 #include "statement.hpp"
 #include "tokenizer.hpp"
+#include "unicode.hpp"
 
 namespace solver {
 namespace {
@@ -223,6 +224,49 @@ TEST(Evaluation, LongFlatChainNeedsNoRecursion) {
     const auto parsed = parseExpression(sum);
     ASSERT_TRUE(std::holds_alternative<Expr>(parsed));
     EXPECT_EQ(std::get<double>(evaluateExpr(std::get<Expr>(parsed), {{"x", 1.0}})), 2001.0);
+}
+
+}  // namespace
+}  // namespace solver
+
+namespace solver {
+namespace {
+
+TEST(Unicode, ClassesFromTheGeneratedTables) {
+    EXPECT_TRUE(unicode::isWhiteSpace(U' '));
+    EXPECT_TRUE(unicode::isWhiteSpace(U'\u00A0'));
+    EXPECT_TRUE(unicode::isWhiteSpace(U'\u3000'));
+    EXPECT_TRUE(unicode::isWhiteSpace(U'\u0085'));
+    EXPECT_FALSE(unicode::isWhiteSpace(U'\u200B'));  // zero width space is not White_Space
+    EXPECT_TRUE(unicode::isAlphabetic(U'ñ'));
+    EXPECT_TRUE(unicode::isAlphabetic(U'Ω'));
+    EXPECT_TRUE(unicode::isAlphabetic(U'\u4E00'));  // inside a First/Last block
+    EXPECT_TRUE(unicode::isAlphabetic(U'\u2160'));  // Roman numeral one: Nl is alphabetic
+    EXPECT_FALSE(unicode::isAlphabetic(U'_'));
+    EXPECT_TRUE(unicode::isNumeric(U'²'));          // No
+    EXPECT_TRUE(unicode::isNumeric(U'\u0663'));     // Arabic-Indic three, Nd
+    EXPECT_TRUE(unicode::isNumeric(U'\u2160'));     // Nl
+    EXPECT_FALSE(unicode::isNumeric(U'x'));
+    EXPECT_EQ(unicode::toLower(U'Á'), U'á');
+    EXPECT_EQ(unicode::toLower(U'Σ'), U'σ');
+    EXPECT_EQ(unicode::toLowerText("DOMİNIO"), "domi\u0307nio");
+    EXPECT_EQ(unicode::toLowerText("ÑANDÚ \xFF"), "ñandú \xFF");
+}
+
+TEST(Unicode, KeywordMatchUsesTheFullLowerCaseMapping) {
+    EXPECT_EQ(describe(parseScriptLine("DOMİNIO A [0, 1]")), "unparseable");
+    EXPECT_EQ(describe(parseScriptLine("DOMINIO A [0, 1]")), "domain <A> 0 1");
+    // The keyword run is skipped by the alphabetic class, accents included.
+    EXPECT_EQ(describe(parseScriptLine("dominioé A [0, 1]")), "domain <A> 0 1");
+    EXPECT_EQ(describe(parseScriptLine("dominio² A [0, 1]")), "domain <² A> 0 1");
+}
+
+TEST(Unicode, IdentifiersAndInvalidBytes) {
+    const auto tokens = tokenizeExpression("x² + Ⅳ1 + \xFF y");
+    std::string kinds;
+    for (const auto& token : tokens) kinds += describeToken(token) + " ";
+    EXPECT_EQ(kinds, "Id(x²) Op(+) Id(Ⅳ1) Op(+) Id(y) Eof ");
+    EXPECT_EQ(describe(parseScriptLine("\xC3 >= 1")), "unparseable");
 }
 
 }  // namespace
