@@ -14,8 +14,9 @@ class FakeApp : public platform::AppHandle {
 public:
     FakeApp() {
         context_.config.identifier = "com.zelbora.test";
-        context_.config.plugins = nlohmann::ordered_json::parse(
-            R"({"deep-link": {"desktop": {"schemes": ["zelbora"]}, "mobile": [{"appLink": false, "scheme": ["zelbora"]}]}})");
+        context_.config.plugins = nlohmann::ordered_json::parse(R"({"deep-link": {
+            "desktop": {"schemes": ["zelbora"]},
+            "mobile": [{"appLink": false, "scheme": ["zelbora"]}]}})");
     }
 
     config::ApplicationContext& mutable_context() { return context_; }
