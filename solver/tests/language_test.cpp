@@ -20,6 +20,8 @@ struct LineCase {
     const char* reading;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.line; }
+
 class StatementLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(StatementLine, ReadsAsExpected) {
@@ -147,6 +149,8 @@ struct ParseErrorCase {
     const char* error;
 };
 
+void PrintTo(const ParseErrorCase& c, std::ostream* os) { *os << c.text; }
+
 class ParseError : public ::testing::TestWithParam<ParseErrorCase> {};
 
 TEST_P(ParseError, CarriesItsText) {
@@ -170,6 +174,8 @@ struct EvalCase {
     const char* text;
     std::variant<double, std::string> expected;
 };
+
+void PrintTo(const EvalCase& c, std::ostream* os) { *os << c.text; }
 
 class Evaluation : public ::testing::TestWithParam<EvalCase> {};
 

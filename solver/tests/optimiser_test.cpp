@@ -78,7 +78,9 @@ void expectSameResult(const JsSolverResult& a, const JsSolverResult& b) {
         EXPECT_EQ(a.libertad[i].label, b.libertad[i].label);
         EXPECT_EQ(a.libertad[i].raw, b.libertad[i].raw);
         EXPECT_EQ(std::isnan(a.libertad[i].slack), std::isnan(b.libertad[i].slack));
-        if (!std::isnan(a.libertad[i].slack)) EXPECT_EQ(a.libertad[i].slack, b.libertad[i].slack);
+        if (!std::isnan(a.libertad[i].slack)) {
+            EXPECT_EQ(a.libertad[i].slack, b.libertad[i].slack);
+        }
         EXPECT_EQ(a.libertad[i].penalty, b.libertad[i].penalty);
     }
 }

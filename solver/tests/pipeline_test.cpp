@@ -58,6 +58,8 @@ struct FallbackCase {
     V value;
 };
 
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.key; }
+
 class ConfigFallback : public ::testing::TestWithParam<FallbackCase> {};
 
 TEST_P(ConfigFallback, WrongKindGivesAllDefaults) {
@@ -99,6 +101,8 @@ struct CheckCase {
     V settings;
     std::vector<std::string> messages;
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.script; }
 
 class ScriptCheck : public ::testing::TestWithParam<CheckCase> {};
 
@@ -165,6 +169,8 @@ struct KnownCase {
     double effectiveness;
     std::vector<std::string> violations;
 };
+
+void PrintTo(const KnownCase& c, std::ostream* os) { *os << c.script; }
 
 class AllGradesKnown : public ::testing::TestWithParam<KnownCase> {};
 
@@ -252,6 +258,8 @@ TEST(Solve, RoundsResultFields) {
 struct BadBoundsCase {
     const char* script;
 };
+
+void PrintTo(const BadBoundsCase& c, std::ostream* os) { *os << c.script; }
 
 class UnsampleableBounds : public ::testing::TestWithParam<BadBoundsCase> {};
 

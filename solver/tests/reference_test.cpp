@@ -252,7 +252,9 @@ TEST(MidpointReference, ProjectionOntoOneConstraint) {
         double distance = 0.0;
         for (std::size_t j = 0; j < mid.size(); ++j) {
             const double expected = mid[j] + (b - dot) / norm2 * a[j];
-            if (mid.size() <= 2) EXPECT_NEAR(planValue(result, name(j)), expected, kPlanTolerance) << toScript(model);
+            if (mid.size() <= 2) {
+                EXPECT_NEAR(planValue(result, name(j)), expected, kPlanTolerance) << toScript(model);
+            }
             distance += (planValue(result, name(j)) - mid[j]) * (planValue(result, name(j)) - mid[j]);
         }
         expectObjectiveNear(distance, (b - dot) * (b - dot) / norm2, false, toScript(model));
