@@ -1,6 +1,8 @@
 // The title bar's window commands act on the real window.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { after, before, test } from 'node:test';
+import { promisify } from 'node:util';
 
 import { launch } from '../lib/app.mjs';
 
@@ -46,6 +48,25 @@ test('a double press on a drag region maximises, one on a button inside it does 
   await waitFor('plugin:window|is_maximized', true);
   await actions().move({ origin: bar, x: 100, y: 0 }).doubleClick().perform();
   await waitFor('plugin:window|is_maximized', false);
+});
+
+test('pressing a drag region with the real mouse and moving it moves the window', async (t) => {
+  if (!app.windowManager) return t.skip('no window manager installed');
+  const xdotool = async (...args) =>
+    (await promisify(execFile)('xdotool', args, { env: { ...process.env, DISPLAY: app.display } })).stdout;
+  const window = (await xdotool('search', '--onlyvisible', '--name', '^Zelbora$')).trim().split('\n')[0];
+  const position = async () => {
+    const [, x, y] = /Position: (-?\d+),(-?\d+)/.exec(await xdotool('getwindowgeometry', window));
+    return { x: Number(x), y: Number(y) };
+  };
+  const before = await position();
+  // The test bar of the previous test sits at 200, 200 in the page; press its right half.
+  await xdotool('mousemove', '--window', window, '450', '220', 'mousedown', '1');
+  await xdotool('mousemove_relative', '40', '30');
+  await xdotool('mousemove_relative', '40', '30');
+  await xdotool('mouseup', '1');
+  await app.driver.wait(async () => (await position()).x === before.x + 80, 5000, 'the window did not move');
+  assert.deepEqual(await position(), { x: before.x + 80, y: before.y + 60 });
 });
 
 test('commands naming another window fail', async () => {

@@ -73,6 +73,21 @@ void handle_second_instance(platform::AppHandle& app, std::vector<std::string> a
 }
 
 void run() {
+    // A fatal error anywhere, also inside an event-loop callback, ends the program like a failed start.
+    std::set_terminate([] {
+        std::string reason = "unknown";
+        if (const auto error = std::current_exception()) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                reason = e.what();
+            } catch (...) {
+            }
+        }
+        std::fprintf(stderr, "fatal error: %s\n", reason.c_str());
+        std::_Exit(101);
+    });
+
     platform::ShellBuilder builder;
     builder.plugin(platform::single_instance_plugin(handle_second_instance))
         .plugin(platform::deep_link_plugin())
