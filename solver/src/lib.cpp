@@ -1,7 +1,6 @@
 // The two entry points: solve and validate.
 #include <cmath>
 #include <cstdio>
-#include <set>
 
 #include "model.hpp"
 #include "montecarlo.hpp"
