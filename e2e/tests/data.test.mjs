@@ -1,0 +1,88 @@
+// The data layer over the real store file: what a first start writes, data
+// surviving a restart, and an unreadable file left in place of being replaced.
+import assert from 'node:assert/strict';
+import { readdir, readFile, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { isDeepStrictEqual } from 'node:util';
+import { after, before, test } from 'node:test';
+
+import { By, until } from 'selenium-webdriver';
+
+import { launch } from '../lib/app.mjs';
+
+let app;
+before(async () => {
+  app = await launch();
+});
+after(async () => {
+  await app?.quit();
+});
+
+const WAIT = 10000;
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+
+async function frameReady() {
+  await app.driver.wait(until.elementLocated(By.css('header.titlebar')), WAIT, 'the frame did not appear');
+}
+
+async function storeContents() {
+  let contents = null;
+  await app.driver.wait(async () => (contents = await app.readStoreFile('zelbora.json')) !== null, WAIT, 'no store file');
+  return contents;
+}
+
+async function call(cmd, args) {
+  const answer = await app.invoke(cmd, args);
+  assert.ok(!('error' in answer), `${cmd} failed: ${answer.error}`);
+  return answer.value;
+}
+
+test('after the first start the store file holds exactly ACT and SEM', async () => {
+  await frameReady();
+  const contents = await storeContents();
+  assert.deepEqual(Object.keys(contents).sort(), ['ACT', 'SEM']);
+  assert.match(contents.ACT, UUID);
+  assert.deepEqual(contents.SEM, [[contents.ACT, { name: 'Mis Datos' }]]);
+});
+
+test('stored semesters and courses are read back after a restart', async () => {
+  await frameReady();
+  const { ACT: first } = await storeContents();
+  const rid = await call('plugin:store|load', { path: 'zelbora.json', options: { autoSave: 100 } });
+  const written = {
+    SEM: [
+      [first, { name: '2026 Otoño' }],
+      ['sem-2', { name: '2026 Primavera' }],
+    ],
+    ACT: 'sem-2',
+    'sem-2_RMS': [['ramo-1', { name: 'Cálculo Integral', color: '#3b82f6' }]],
+    'sem-2_TOD': [['todo-1', { text: 'Guía 3', completed: false, ramoId: 'ramo-1', createdAt: '2026-03-01T12:00:00.000Z' }]],
+  };
+  for (const [key, value] of Object.entries(written)) await call('plugin:store|set', { rid, key, value });
+  await app.driver.wait(
+    async () => isDeepStrictEqual(await app.readStoreFile('zelbora.json'), written),
+    WAIT,
+    'the store file was not written',
+  );
+  await app.restart();
+  await frameReady();
+  // The sidebar lists the active semester's courses, so they came back through the data root.
+  const courseLabels = () =>
+    app.driver.executeScript('return [...document.querySelectorAll("nav.sidebar .course")].map((e) => e.textContent.trim())');
+  await app.driver.wait(async () => (await courseLabels()).includes('Cálculo Integral'), WAIT, 'the stored course is not shown');
+  const contents = await storeContents();
+  assert.deepEqual(contents, written);
+});
+
+test('an unreadable store file is kept, not overwritten', async () => {
+  const broken = '{"ACT": "sem-2", "SEM": [[';
+  await writeFile(join(app.dataDir, 'zelbora.json'), broken);
+  await app.restart();
+  await frameReady();
+  const contents = await storeContents();
+  assert.deepEqual(Object.keys(contents).sort(), ['ACT', 'SEM']);
+  assert.deepEqual(contents.SEM, [[contents.ACT, { name: 'Mis Datos' }]]);
+  const kept = (await readdir(app.dataDir)).filter((name) => name.startsWith('zelbora.json.corrupt-'));
+  assert.equal(kept.length, 1);
+  assert.equal(await readFile(join(app.dataDir, kept[0]), 'utf8'), broken);
+});
