@@ -3,13 +3,30 @@ import type { ChangeBus, EntityFeature, Feature } from './change-bus';
 import { EscenariosManager, RamosManager, ScheduleManager, TodosManager } from './collections.svelte';
 import { newId } from './ids';
 import { PreferencesManager } from './preferences.svelte';
-import type { Pair, Preferences, Semester } from './records';
+import type { Pair, Preferences, Ramo, ScheduleEvent, Semester, StoredEscenario, Todo } from './records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
 import { SyncRouter } from './sync-router';
 
 export const PLACEHOLDER_SEMESTER_NAME = 'Mis Datos';
 
 type SemesterLists = Record<EntityFeature, Pair<never>[] | null>;
+
+/** A generated data set of the developer tools; collections in stored form. */
+export interface MockDataset {
+	semestres: { id: string; name: string }[];
+	active: string;
+	data: Record<
+		string,
+		{
+			id: string;
+			name: string;
+			ramos: Pair<Ramo>[];
+			schedule: Pair<ScheduleEvent>[];
+			escenarios: Pair<StoredEscenario>[];
+			todos?: Pair<Todo>[];
+		}
+	>;
+}
 
 /** Owner of all application data in memory: the semester registry and the active semester's collections. */
 export class DataRoot {
@@ -146,6 +163,23 @@ export class DataRoot {
 				this.semestres.set(id, { name: PLACEHOLDER_SEMESTER_NAME });
 			}
 			await this.switchTo(id);
+		});
+	}
+
+	/** Replaces the registry and the active semester's data, then stores them; no events. */
+	applyMock(dataset: MockDataset): Promise<void> {
+		return this.exclusive(async () => {
+			this.semestres.clear();
+			for (const { id, name } of dataset.semestres) this.semestres.set(id, { name });
+			this.activeId = dataset.active;
+			const data = dataset.data[dataset.active];
+			if (data) {
+				this.ramos.fromSerial(data.ramos);
+				this.schedule.fromSerial(data.schedule);
+				this.escenarios.fromSerial(data.escenarios);
+				this.todos.fromSerial(data.todos);
+			}
+			this.syncRouter.persistAll().catch((error) => console.error('[SyncRouter] persistAll error', error));
 		});
 	}
 

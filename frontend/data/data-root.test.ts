@@ -184,6 +184,36 @@ describe('semester registry', () => {
 	});
 });
 
+describe('applyMock', () => {
+	it('replaces the semesters and the active data and stores everything without events', async () => {
+		const { root, file, events, settled } = await start();
+		await root.applyMock({
+			semestres: [
+				{ id: 'm1', name: 'Uno' },
+				{ id: 'm2', name: 'Dos' }
+			],
+			active: 'm2',
+			data: {
+				m1: { id: 'm1', name: 'Uno', ramos: [['x', ramo('No guardado')]], schedule: [], escenarios: [] },
+				m2: { id: 'm2', name: 'Dos', ramos: [['r', ramo('R')]], schedule: [], escenarios: [] }
+			}
+		});
+		await settled();
+		await vi.waitFor(() =>
+			expect(file.contents()).toEqual({
+				PRE: { theme: 'dark', schedule: { showCalendarEvents: false, orientation: 'normal' }, calendar: { showHorarios: false, showLista: false }, layout: { sidebarCollapsed: false } },
+				ACT: 'm2',
+				SEM: [['m1', { name: 'Uno' }], ['m2', { name: 'Dos' }]],
+				m2_RMS: [['r', ramo('R')]],
+				m2_SCH: [],
+				m2_ESC: [],
+				m2_TOD: []
+			})
+		);
+		expect(events).toEqual([]);
+	});
+});
+
 describe('records never land under another semester', () => {
 	it('a change just before switching is written to its own semester', async () => {
 		const { root, file, settled } = await start();

@@ -15,7 +15,7 @@ export { THEMES, type Theme } from './themes';
 export { applyTheme } from './preferences.svelte';
 export { invoke } from './invoke';
 export { STORE_KEY_CODES } from './store';
-export { DataRoot, PLACEHOLDER_SEMESTER_NAME } from './data-root.svelte';
+export { DataRoot, PLACEHOLDER_SEMESTER_NAME, type MockDataset } from './data-root.svelte';
 
 export const deviceId = loadDeviceId();
 export const changeBus = new ChangeBus(deviceId);

@@ -53,6 +53,16 @@ export class SyncRouter {
 		await this.store.save(dataKey(this.root.activeId, feature), this.root.managerFor(feature).toSerial());
 	}
 
+	/** Writes everything in memory; used after the developer tools replace all data. */
+	async persistAll(): Promise<void> {
+		await this._persistFeature('preferences');
+		if (this.root.activeId !== '') {
+			for (const feature of ENTITY_FEATURES) await this._persistFeature(feature);
+		}
+		await this._persistActiveSem();
+		await this._persistSemesterList();
+	}
+
 	_persistActiveSem(): Promise<void> {
 		return this.store.save(STORE_KEY_CODES.active, this.root.activeId);
 	}
