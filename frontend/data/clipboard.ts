@@ -4,20 +4,27 @@ export async function copyToClipboard(text: string): Promise<boolean> {
 		await navigator.clipboard.writeText(text);
 		return true;
 	} catch {
+		return copyThroughHiddenField(text);
+	}
+}
+
+// For web views that refuse the asynchronous clipboard.
+function copyThroughHiddenField(text: string): boolean {
+	try {
+		const field = document.createElement('textarea');
+		field.value = text;
+		field.style.position = 'fixed';
+		field.style.opacity = '0';
+		field.style.pointerEvents = 'none';
+		document.body.appendChild(field);
 		try {
-			const field = document.createElement('textarea');
-			field.value = text;
-			field.style.position = 'fixed';
-			field.style.opacity = '0';
-			field.style.pointerEvents = 'none';
-			document.body.appendChild(field);
 			field.focus();
 			field.setSelectionRange(0, 999999);
-			const copied = document.execCommand('copy');
+			return document.execCommand('copy');
+		} finally {
 			field.remove();
-			return copied;
-		} catch {
-			return false;
 		}
+	} catch {
+		return false;
 	}
 }

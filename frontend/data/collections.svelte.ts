@@ -166,7 +166,7 @@ export class TodosManager extends PlainCollection<Todo> {
 
 	add(record: Omit<Todo, 'createdAt'> & { createdAt?: string }): string {
 		// A stamp, so the real clock, not the simulated one.
-		return this.insert(newId(), { ...record, createdAt: record.createdAt || new Date().toISOString() });
+		return this.insert(newId(), { ...record, createdAt: record.createdAt ?? new Date().toISOString() });
 	}
 
 	removeByRamo(ramoId: string): void {
