@@ -145,6 +145,32 @@ TEST(Guard, ReleaseRemovesTheSocketAndFreesTheLock) {
     EXPECT_EQ(next.role, GuardRole::primary);
 }
 
+TEST(Guard, ReleaseEndsAConnectionThatSendsNothing) {
+    TempFolder folder;
+    Received received;
+    auto first = start_guard(folder.path, kNames, {}, received.deliver());
+    ASSERT_EQ(first.role, GuardRole::primary);
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string path = (folder.path / kNames.socket).string();
+    std::copy(path.begin(), path.end(), address.sun_path);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    uint32_t title_size = 0;
+    ASSERT_EQ(::recv(fd, &title_size, sizeof(title_size), MSG_WAITALL), static_cast<ssize_t>(sizeof(title_size)));
+    std::string title(title_size, '\0');
+    ASSERT_EQ(::recv(fd, title.data(), title.size(), MSG_WAITALL), static_cast<ssize_t>(title.size()));
+    EXPECT_EQ(title, kNames.title);
+
+    // The listener is waiting for the message; release stops it without one.
+    first.primary->release();
+    char byte;
+    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);
+    ::close(fd);
+    EXPECT_EQ(received.count(), 0u);
+}
+
 TEST(Guard, SocketPathTooLongRunsAsAnOrdinaryInstance) {
     TempFolder folder;
     fs::path deep = folder.path / std::string(100, 'd');
