@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "ieee_pow.hpp"
+
 namespace solver {
 namespace {
 
@@ -125,7 +127,7 @@ EvalResult run(const Program& program, const Slots& slots, double* stack) {
                 if (stack[top] == 0.0) return failure(EvalStatus::DivisionByZero, nullptr);
                 stack[top - 1] = stack[top - 1] / stack[top];
                 break;
-            case Instruction::Code::Pow: --top, stack[top - 1] = std::pow(stack[top - 1], stack[top]); break;
+            case Instruction::Code::Pow: --top, stack[top - 1] = ieeePow(stack[top - 1], stack[top]); break;
             case Instruction::Code::Call: {
                 top -= in.operand;
                 double value = 0.0;

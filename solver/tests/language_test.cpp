@@ -277,3 +277,49 @@ TEST(Unicode, IdentifiersAndInvalidBytes) {
 
 }  // namespace
 }  // namespace solver
+
+#include <bit>
+
+#include "ieee_pow.hpp"
+
+namespace solver {
+namespace {
+
+TEST(IeeePow, SpecialValues) {
+    EXPECT_EQ(ieeePow(2, 10), 1024);
+    EXPECT_EQ(ieeePow(-2, 3), -8);
+    EXPECT_EQ(ieeePow(-2, 2), 4);
+    EXPECT_EQ(ieeePow(4, 0.5), 2);
+    EXPECT_EQ(ieeePow(2, -1), 0.5);
+    EXPECT_TRUE(std::isnan(ieeePow(-8, 1.0 / 3.0)));
+    EXPECT_EQ(ieeePow(0, -1), kInf);
+    EXPECT_EQ(ieeePow(-0.0, -1), -kInf);
+    EXPECT_EQ(ieeePow(kNaN, 0), 1);
+    EXPECT_EQ(ieeePow(1, kNaN), 1);
+    EXPECT_EQ(ieeePow(-1, kInf), 1);
+    EXPECT_TRUE(std::isnan(ieeePow(kNaN, 2)));
+    EXPECT_EQ(ieeePow(10, 400), kInf);
+    EXPECT_EQ(ieeePow(10, -400), 0);
+    EXPECT_EQ(ieeePow(0.5, kInf), 0);
+    EXPECT_EQ(ieeePow(2, -kInf), 0);
+    EXPECT_EQ(ieeePow(kInf, -1), 0);
+}
+
+// Bit patterns from the WebAssembly C library, whose pow this one follows; the
+// native C library rounds these the other way.
+TEST(IeeePow, MatchesTheWebAssemblyBuildBitForBit) {
+    const std::uint64_t cases[][3] = {
+        {0x402466ea4be49fa7, 0x40055f3721af24a2, 0x407eef91eb895270},
+        {0x402814c626845ce7, 0xc001e7f2d03f6a28, 0x3f6f3bd9fd99cc78},
+        {0x40302ec8bbc781e3, 0x3ff647855ca36108, 0x404820de7e9fff28},
+        {0x4031c45e3acc1814, 0xc00b71e970ac293e, 0x3f0b13e6007f14b2},
+        {0x402479841c8a8daf, 0xbffd8d57651f9fa2, 0x3f8be4ced819758a},
+    };
+    for (const auto& c : cases) {
+        const double result = ieeePow(std::bit_cast<double>(c[0]), std::bit_cast<double>(c[1]));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(result), c[2]);
+    }
+}
+
+}  // namespace
+}  // namespace solver
