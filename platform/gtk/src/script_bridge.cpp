@@ -10,18 +10,26 @@ namespace {
 
 constexpr const char* channel_name = "zelbora";
 
+bool on_ui_thread() { return g_main_context_is_owner(g_main_context_default()); }
+
 // One reply to one page call; answered once, always on the UI thread.
 class PendingReply {
 public:
-    PendingReply(WebKitScriptMessageReply* reply, JSCContext* js)
-        : reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
+    PendingReply(Runtime& runtime, WebKitScriptMessageReply* reply, JSCContext* js)
+        : runtime_(runtime), reply_(webkit_script_message_reply_ref(reply)), js_(JSC_CONTEXT(g_object_ref(js))) {}
     ~PendingReply() {
-        if (reply_) {
-            // A handler that never answers still settles the page's promise.
-            webkit_script_message_reply_return_error_message(reply_, "the command gave no answer");
-            webkit_script_message_reply_unref(reply_);
-        }
-        g_object_unref(js_);
+        // A handler that never answers still settles the page's promise.
+        const auto settle = [reply = reply_, js = js_] {
+            if (reply) {
+                webkit_script_message_reply_return_error_message(reply, "the command gave no answer");
+                webkit_script_message_reply_unref(reply);
+            }
+            g_object_unref(js);
+        };
+        if (on_ui_thread())
+            settle();
+        else
+            runtime_.post_to_ui(settle);
     }
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
@@ -36,13 +44,14 @@ public:
     }
 
 private:
+    Runtime& runtime_;
     WebKitScriptMessageReply* reply_;
     JSCContext* js_;
 };
 
 Responder responder_for(Runtime& runtime, std::shared_ptr<PendingReply> pending) {
     const auto send = [&runtime, pending](nlohmann::json envelope) {
-        if (g_main_context_is_owner(g_main_context_default()))
+        if (on_ui_thread())
             pending->answer(envelope);
         else
             runtime.post_to_ui([pending, envelope = std::move(envelope)] { pending->answer(envelope); });
@@ -55,7 +64,7 @@ Responder responder_for(Runtime& runtime, std::shared_ptr<PendingReply> pending)
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
     auto& runtime = *static_cast<Runtime*>(data);
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+    auto pending = std::make_shared<PendingReply>(runtime, reply, jsc_value_get_context(message));
     const Responder responder = responder_for(runtime, pending);
 
     gchar* text = jsc_value_to_json(message, 0);
@@ -65,7 +74,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     const std::string key = well_formed ? call["cmd"].get<std::string>() : std::string();
     // Only the bridge of a page in the top frame knows this run's token.
     const auto token = call.is_object() ? call.find("token") : call.end();
-    if (!well_formed || !call.is_object() || token == call.end() || *token != runtime.bridge_token()) {
+    if (!well_formed || token == call.end() || *token != runtime.bridge_token()) {
         responder.reject(not_allowed_text(key));
         return TRUE;
     }
