@@ -15,8 +15,9 @@ double clampTo(double value, const Bounds& b) {
 }  // namespace
 
 std::uint32_t populationSize(std::int32_t popsize, std::size_t freeCount) {
-    const std::int64_t wanted = static_cast<std::int64_t>(popsize) * static_cast<std::int64_t>(freeCount);
-    return static_cast<std::uint32_t>(std::clamp(wanted, kMinPopulation, kMaxPopulation));
+    const auto n = static_cast<std::int64_t>(std::max<std::size_t>(freeCount, 1));
+    const std::int64_t most = std::max(kMinPopulation, std::min(kMaxPopulation, kMaxPopulationValues / n));
+    return static_cast<std::uint32_t>(std::clamp(static_cast<std::int64_t>(popsize) * n, kMinPopulation, most));
 }
 
 Member differentialEvolution(const std::vector<Bounds>& bounds, const JsConfigInput& settings,

@@ -12,6 +12,7 @@ namespace solver {
 // Limits that keep any configuration finite in time and memory.
 inline constexpr std::int64_t kMinPopulation = 4;  // the donor draw needs i and three others
 inline constexpr std::int64_t kMaxPopulation = 10000;
+inline constexpr std::int64_t kMaxPopulationValues = std::int64_t{1} << 24;  // members x free variables
 inline constexpr std::int32_t kMaxGenerations = 100000;
 
 std::uint32_t populationSize(std::int32_t popsize, std::size_t freeCount);

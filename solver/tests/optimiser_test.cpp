@@ -62,6 +62,8 @@ TEST(Population, ClampedToAFiniteRange) {
     EXPECT_EQ(populationSize(0, 3), 4u);
     EXPECT_EQ(populationSize(-7, 3), 4u);
     EXPECT_EQ(populationSize(2147483647, 64), static_cast<std::uint32_t>(kMaxPopulation));
+    EXPECT_EQ(populationSize(10, 100000), static_cast<std::uint32_t>(kMaxPopulationValues / 100000));
+    EXPECT_EQ(populationSize(10, 10000000), 4u);
 }
 
 void expectSameResult(const JsSolverResult& a, const JsSolverResult& b) {
