@@ -17,6 +17,11 @@ test('admitted commands answer', async () => {
   assert.deepEqual(await app.invoke('plugin:app|version'), { value: '2.5.0' });
   assert.deepEqual(await app.invoke('plugin:window|title', { label: 'main' }), { value: 'Zelbora' });
   assert.deepEqual(await app.invoke('plugin:window|is_decorated'), { value: false });
+  for (const getter of ['is_visible', 'is_resizable', 'is_maximizable', 'is_minimizable', 'is_closable', 'is_enabled']) {
+    assert.deepEqual(await app.invoke(`plugin:window|${getter}`), { value: true }, getter);
+  }
+  const inner = await app.invoke('plugin:window|inner_position');
+  assert.deepEqual(inner, await app.invoke('plugin:window|outer_position'), 'no frame around the content');
 });
 
 test('refused commands fail with the refusal text carrying their key', async () => {

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { after, before, test } from 'node:test';
 
-import { By } from 'selenium-webdriver';
+import { By, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
 
@@ -13,16 +13,11 @@ let windowManager;
 before(async () => {
   app = await launch();
   windowManager = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
-  await app.driver.wait(async () => {
-    try {
-      execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: { ...process.env, DISPLAY: app.display }, stdio: 'pipe' });
-      return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: { ...process.env, DISPLAY: app.display } })
-        .toString()
-        .includes('window id');
-    } catch {
-      return false;
-    }
+  await app.driver.wait(() => {
+    const answer = execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: { ...process.env, DISPLAY: app.display } });
+    return answer.toString().includes('window id');
   }, 10000, 'the window manager did not start');
+  await app.driver.wait(until.elementLocated(By.css('header.titlebar')), 10000, 'the frame did not appear');
 });
 after(async () => {
   windowManager?.kill();
@@ -32,15 +27,28 @@ after(async () => {
 const WAIT = 10000;
 const windowState = async (cmd) => (await app.invoke(`plugin:window|${cmd}`, { label: 'main' })).value;
 const xdotool = (...args) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display } });
-const button = (label) => app.driver.findElement(By.css(`header.titlebar button[aria-label="${label}"]`));
+const hasButton = async (label) =>
+  (await app.driver.findElements(By.css(`header.titlebar button[aria-label="${label}"]`))).length === 1;
 
-/** Screen position of a point inside the title text, away from the logo. */
-async function titlePoint() {
+/** Clicks a title-bar button with the real pointer. */
+async function press(label) {
+  const { x, y } = await windowState('outer_position');
+  const [left, top] = await app.driver.executeScript(
+    `const box = document.querySelector('header.titlebar button[aria-label="' + arguments[0] + '"]').getBoundingClientRect();
+     return [box.left + box.width / 2, box.top + box.height / 2];`,
+    label,
+  );
+  xdotool('mousemove', String(Math.round(x + left)), String(Math.round(y + top)));
+  xdotool('click', '1');
+}
+
+/** Screen position of a point in the title block, `offset` px from its left edge (past the logo). */
+async function titlePoint(offset) {
   const { x, y } = await windowState('outer_position');
   const [left, top, height] = await app.driver.executeScript(`
     const box = document.querySelector('header.titlebar .title').getBoundingClientRect();
     return [box.left, box.top, box.height];`);
-  return { x: Math.round(x + left + 60), y: Math.round(y + top + height / 2) };
+  return { x: Math.round(x + left + offset), y: Math.round(y + top + height / 2) };
 }
 
 test('the title bar shows the product, the version and the three buttons', async () => {
@@ -56,17 +64,30 @@ test('the title bar shows the product, the version and the three buttons', async
 });
 
 test('"Maximizar" maximises the window and then reads "Restaurar", which restores it', async () => {
-  await (await button('Maximizar')).click();
-  await app.driver.wait(async () => (await app.driver.findElements(By.css('button[aria-label="Restaurar"]'))).length === 1, WAIT);
+  const place = await windowState('outer_position');
+  await press('Maximizar');
+  await app.driver.wait(() => hasButton('Restaurar'), WAIT, 'the label did not become "Restaurar"');
   assert.equal(await windowState('is_maximized'), true);
-  await (await button('Restaurar')).click();
-  await app.driver.wait(async () => (await app.driver.findElements(By.css('button[aria-label="Maximizar"]'))).length === 1, WAIT);
+  await press('Restaurar');
+  await app.driver.wait(() => hasButton('Maximizar'), WAIT, 'the label did not become "Maximizar"');
   assert.equal(await windowState('is_maximized'), false);
+  const back = async () => JSON.stringify(await windowState('outer_position')) === JSON.stringify(place);
+  await app.driver.wait(back, WAIT, 'the window did not return to its place');
+});
+
+test('a double press on the title maximises, and the button label follows only its own use', async () => {
+  const point = await titlePoint(400);
+  xdotool('mousemove', String(point.x), String(point.y));
+  xdotool('click', '--repeat', '2', '--delay', '80', '1');
+  await app.driver.wait(async () => (await windowState('is_maximized')) === true, WAIT, 'the window was not maximised');
+  assert.equal(await hasButton('Maximizar'), true);
+  xdotool('click', '--repeat', '2', '--delay', '80', '1');
+  await app.driver.wait(async () => (await windowState('is_maximized')) === false, WAIT, 'the window was not restored');
 });
 
 test('pressing the title text and moving the mouse moves the window', async () => {
   const before = await windowState('outer_position');
-  const start = await titlePoint();
+  const start = await titlePoint(60);
   xdotool('mousemove', String(start.x), String(start.y));
   xdotool('mousedown', '1');
   xdotool('mousemove', String(start.x + 60), String(start.y + 30));
@@ -76,25 +97,15 @@ test('pressing the title text and moving the mouse moves the window', async () =
   assert.deepEqual(await windowState('outer_position'), { x: before.x + 120, y: before.y + 70 });
 });
 
-test('a double press on the title maximises, and the button label follows only its own use', async () => {
-  const point = await titlePoint();
-  xdotool('mousemove', String(point.x), String(point.y));
-  xdotool('click', '--repeat', '2', '--delay', '80', '1');
-  await app.driver.wait(async () => (await windowState('is_maximized')) === true, WAIT, 'the window was not maximised');
-  assert.equal((await app.driver.findElements(By.css('button[aria-label="Maximizar"]'))).length, 1);
-  xdotool('click', '--repeat', '2', '--delay', '80', '1');
-  await app.driver.wait(async () => (await windowState('is_maximized')) === false, WAIT, 'the window was not restored');
-});
-
 test('"Minimizar" minimises the window', async () => {
-  await (await button('Minimizar')).click();
+  await press('Minimizar');
   await app.driver.wait(async () => (await windowState('is_minimized')) === true, WAIT, 'the window was not minimised');
 });
 
 test('"Cerrar" closes the window and ends the program', async () => {
   const id = xdotool('search', '--name', '^Zelbora$').toString().trim();
   assert.notEqual(id, '');
-  await app.driver.executeScript(`document.querySelector('header.titlebar button[aria-label="Cerrar"]').click()`);
+  await press('Cerrar');
   await app.driver.wait(() => {
     try {
       xdotool('search', '--name', '^Zelbora$');

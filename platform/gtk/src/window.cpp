@@ -142,6 +142,13 @@ CommandSet window_command_set(Runtime& runtime) {
         GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window));
         return nlohmann::json(gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN));
     });
+    h["is_enabled"] = on_window([](MainWindow& w) { return nlohmann::json(bool(gtk_widget_get_sensitive(GTK_WIDGET(w.window)))); });
+    h["is_closable"] = on_window([](MainWindow& w) { return nlohmann::json(bool(gtk_window_get_deletable(w.window))); });
+    const config::WindowConfig* main_config = nullptr;
+    for (const auto& window : runtime.context().config.windows)
+        if (window.label == "main") main_config = &window;
+    h["is_maximizable"] = on_window([main_config](MainWindow&) { return nlohmann::json(main_config && main_config->maximizable); });
+    h["is_minimizable"] = on_window([main_config](MainWindow&) { return nlohmann::json(main_config && main_config->minimizable); });
     h["title"] = on_window([](MainWindow& w) { return nlohmann::json(gtk_window_get_title(w.window)); });
     h["scale_factor"] = on_window([scale](MainWindow& w) { return nlohmann::json(scale(w)); });
     h["inner_size"] = on_window([physical_size](MainWindow& w) {
@@ -156,6 +163,11 @@ CommandSet window_command_set(Runtime& runtime) {
     h["outer_position"] = on_window([scale](MainWindow& w) {
         int x = 0, y = 0;
         gtk_window_get_position(w.window, &x, &y);
+        return nlohmann::json{{"x", x * scale(w)}, {"y", y * scale(w)}};
+    });
+    h["inner_position"] = on_window([scale](MainWindow& w) {
+        int x = 0, y = 0;
+        if (GdkWindow* content = gtk_widget_get_window(GTK_WIDGET(w.view))) gdk_window_get_origin(content, &x, &y);
         return nlohmann::json{{"x", x * scale(w)}, {"y", y * scale(w)}};
     });
     h["close"] = on_window([](MainWindow& w) {
