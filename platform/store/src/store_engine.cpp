@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -85,31 +86,37 @@ void write_all(int fd, const char* data, size_t size) {
 // never needs one buffer of its whole size.
 class FileOutput : public nlohmann::detail::output_adapter_protocol<char> {
 public:
-    explicit FileOutput(int fd) : fd_(fd) { buffer_.reserve(capacity); }
+    explicit FileOutput(int fd) : fd_(fd) {}
     void write_character(char c) override {
-        buffer_.push_back(c);
-        if (buffer_.size() >= capacity) flush();
+        if (used_ == buffer_.size()) flush();
+        buffer_[used_++] = c;
     }
     void write_characters(const char* s, std::size_t length) override {
-        if (buffer_.size() + length > capacity) flush();
-        if (length >= capacity) write_all(fd_, s, length);
-        else buffer_.append(s, length);
+        if (used_ + length > buffer_.size()) flush();
+        if (length >= buffer_.size()) {
+            write_all(fd_, s, length);
+            return;
+        }
+        std::memcpy(buffer_.data() + used_, s, length);
+        used_ += length;
     }
     void flush() {
-        write_all(fd_, buffer_.data(), buffer_.size());
-        buffer_.clear();
+        write_all(fd_, buffer_.data(), used_);
+        used_ = 0;
     }
 
 private:
-    static constexpr size_t capacity = 256 * 1024;
     int fd_;
-    std::string buffer_;
+    std::array<char, 64 * 1024> buffer_;
+    size_t used_ = 0;
 };
 
 }  // namespace
 
 void write_store(int fd, const StoreEntries& entries) {
-    auto output = std::make_shared<FileOutput>(fd);
+    FileOutput file(fd);
+    // The serialiser wants shared ownership; `file` outlives it here.
+    std::shared_ptr<FileOutput> output(&file, [](FileOutput*) {});
     if (entries.empty()) {
         output->write_characters("{}", 2);
         output->flush();

@@ -5,7 +5,9 @@
 
 namespace platform {
 
-// Plugin "store": JSON store files in the application-data folder.
+// Plugin "store": JSON store files in the application-data folder (see
+// store_engine.hpp). A store path is a plain file name inside that folder.
+// The pending writes are made when the application exits.
 Plugin store_plugin();
 
 // Plugin "fs": read_dir and size, each under its grant's path scope.
@@ -13,10 +15,15 @@ Plugin fs_plugin();
 
 // Plugin "opener": open_url and reveal_item_in_dir under the global scope
 // "opener"; with link interception on it also injects the page script that
-// opens external links through open_url.
+// opens external links through open_url. open_url starts `xdg-open <url>`
+// (found on PATH, no shell) and refuses a `with` naming a program.
+// reveal_item_in_dir admits a path only through a "path" entry of the scope;
+// a path is not a URL, so the "url" entries admit none.
 Plugin opener_plugin(bool intercept_links);
 
-// Built-in command set "path".
+// Built-in command set "path": resolve_directory (the base folder names and
+// numbers are listed in base_directories.hpp), join, normalize, resolve,
+// basename, dirname, extname (without its dot) and is_absolute.
 CommandSet path_command_set(AppHandle& app);
 
 }  // namespace platform
