@@ -1,11 +1,20 @@
 // JavaScript face of the solver: converts the configuration value in and the
 // result records out, and reports a solve failure as {error} so that the glue
 // can raise it without unwinding through C++ frames.
+//
+// Both conversions cross into JavaScript once (EM_JS) instead of once per field:
+// with embind's val every property access is a round trip, which cost more than
+// solving a small script.
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "solver/solver.hpp"
 
@@ -13,95 +22,217 @@ using emscripten::val;
 
 namespace {
 
-solver::ConfigValue scalarFromJs(const val& value) {
-    const std::string type = value.typeOf().as<std::string>();
-    if (type == "undefined") return solver::ConfigValue::undefined();
-    if (type == "boolean") return solver::ConfigValue::fromBool(value.as<bool>());
-    if (type == "number") return solver::ConfigValue::fromNumber(value.as<double>());
-    if (type == "string") return solver::ConfigValue::fromString(value.as<std::string>());
-    if (type == "object") return value.isNull() ? solver::ConfigValue::null() : solver::ConfigValue::object();
-    return solver::ConfigValue::other();
-}
+// Kind codes shared with configBytes below.
+enum ConfigKindCode : std::uint8_t { Undefined, Null, Boolean, Number, String, Object, Other };
 
-// Members are converted one level deep: the configuration reads only scalar
-// fields, and a nested object (possibly cyclic) only needs its kind.
-solver::ConfigValue configFromJs(const val& value) {
-    solver::ConfigValue config = scalarFromJs(value);
-    if (config.kind != solver::ConfigValue::Kind::Object) return config;
-    const val keys = val::global("Object").call<val>("keys", value);
-    const unsigned count = keys["length"].as<unsigned>();
-    for (unsigned i = 0; i < count; ++i) {
-        const std::string key = keys[i].as<std::string>();
-        config.members.emplace(key, scalarFromJs(value[key]));
+}  // namespace
+
+// The configuration value as bytes in a malloc'd buffer: a kind byte, an f64
+// for booleans and numbers, a u32 length and UTF-8 bytes for texts; an object
+// is followed by a u32 member count and, per own enumerable key, the key (u32
+// length, bytes) and the member's value, one level deep (a nested object, even
+// a cyclic one, only needs its kind).
+EM_JS(std::uint8_t*, configBytes, (emscripten::EM_VAL handle), {
+    var kindOf = function(value) {
+        switch (typeof value) {
+            case "undefined": return 0;
+            case "boolean": return 2;
+            case "number": return 3;
+            case "string": return 4;
+            case "object": return value === null ? 1 : 5;
+            default: return 6;
+        }
+    };
+    var sizeOf = function(value) {
+        var kind = kindOf(value);
+        return kind === 2 || kind === 3 ? 9 : kind === 4 ? 5 + lengthBytesUTF8(value) : 1;
+    };
+    var config = Emval.toValue(handle);
+    var keys = kindOf(config) === 5 ? Object.keys(config) : [];
+    var values = keys.map(function(key) { return config[key]; });
+    var size = sizeOf(config) + (kindOf(config) === 5 ? 4 : 0) + 1;
+    for (var i = 0; i < keys.length; ++i) size += 4 + lengthBytesUTF8(keys[i]) + sizeOf(values[i]);
+    var start = _malloc(size);
+    var view = new DataView(HEAPU8.buffer);
+    var at = start;
+    var writeText = function(text) {
+        var length = lengthBytesUTF8(text);
+        view.setUint32(at, length, true);
+        stringToUTF8(text, at + 4, length + 1);
+        at += 4 + length;
+    };
+    var writeValue = function(value) {
+        var kind = kindOf(value);
+        view.setUint8(at, kind);
+        at += 1;
+        if (kind === 2 || kind === 3) {
+            view.setFloat64(at, Number(value), true);
+            at += 8;
+        } else if (kind === 4) {
+            writeText(value);
+        }
+    };
+    writeValue(config);
+    if (kindOf(config) === 5) {
+        view.setUint32(at, keys.length, true);
+        at += 4;
+        for (var j = 0; j < keys.length; ++j) {
+            writeText(keys[j]);
+            writeValue(values[j]);
+        }
     }
-    return config;
-}
+    return start;
+});
 
-// Plain assignment of "__proto__" would change the prototype instead of adding
-// the key, and that name is a valid variable name.
-void setOwnProperty(val& object, const std::string& key, const val& value) {
-    if (key == "__proto__") {
-        val descriptor = val::object();
-        descriptor.set("value", value);
-        descriptor.set("writable", true);
-        descriptor.set("enumerable", true);
-        descriptor.set("configurable", true);
-        val::global("Object").call<void>("defineProperty", object, key, descriptor);
-    } else {
-        object.set(key, value);
+// Builds {result} from the flat form made by resultToJs.
+EM_JS(emscripten::EM_VAL, resultReply, (const double* numbers, const std::uint32_t* texts, std::uint32_t planCount,
+                            std::uint32_t violationCount, std::uint32_t libertadCount), {
+    var n = numbers >> 3;
+    var t = texts >> 2;
+    var text = function(i) {
+        var pointer = HEAPU32[t + 2 * i];
+        return pointer ? UTF8Decoder.decode(HEAPU8.subarray(pointer, pointer + HEAPU32[t + 2 * i + 1])) : undefined;
+    };
+    var plan = {};
+    for (var i = 0; i < planCount; ++i) {
+        var name = text(1 + i);
+        var value = HEAPF64[n + 6 + i];
+        /* Assigning "__proto__" would set the prototype; it is a valid variable name. */
+        if (name === "__proto__") {
+            Object.defineProperty(plan, name, { value: value, writable: true, enumerable: true, configurable: true });
+        } else {
+            plan[name] = value;
+        }
     }
-}
+    var violations = [];
+    for (var v = 0; v < violationCount; ++v) violations.push(text(1 + planCount + v));
+    var libertad = [];
+    for (var l = 0; l < libertadCount; ++l) {
+        var textAt = 1 + planCount + violationCount + 2 * l;
+        var numberAt = n + 6 + planCount + 2 * l;
+        libertad.push({ label: text(textAt), raw: text(textAt + 1), slack: HEAPF64[numberAt], penalty: HEAPF64[numberAt + 1] });
+    }
+    return Emval.toHandle({ result: {
+        feasible: HEAPF64[n] !== 0,
+        plan: plan,
+        penalty: HEAPF64[n + 1],
+        strategy: text(0),
+        probability: HEAPF64[n + 2],
+        effectiveness: HEAPF64[n + 3],
+        montecarlo_samples: HEAPF64[n + 4],
+        constraint_violations: violations,
+        libertad: libertad,
+        elapsed_ms: HEAPF64[n + 5]
+    } });
+});
 
-val textsToJs(const std::vector<std::string>& texts) {
-    val array = val::array();
-    for (const std::string& text : texts) array.call<void>("push", text);
-    return array;
+namespace {
+
+class ConfigReader {
+public:
+    explicit ConfigReader(const std::uint8_t* bytes) : at_(bytes) {}
+
+    solver::ConfigValue read() {
+        solver::ConfigValue value = readValue();
+        if (value.kind == solver::ConfigValue::Kind::Object) {
+            const std::uint32_t count = readU32();
+            for (std::uint32_t i = 0; i < count; ++i) {
+                std::string key = readText();
+                value.members.insert_or_assign(std::move(key), readValue());
+            }
+        }
+        return value;
+    }
+
+private:
+    solver::ConfigValue readValue() {
+        switch (*at_++) {
+            case Null: return solver::ConfigValue::null();
+            case Boolean: return solver::ConfigValue::fromBool(readF64() != 0);
+            case Number: return solver::ConfigValue::fromNumber(readF64());
+            case String: return solver::ConfigValue::fromString(readText());
+            case Object: return solver::ConfigValue::object();
+            case Other: return solver::ConfigValue::other();
+            default: return solver::ConfigValue::undefined();
+        }
+    }
+
+    std::uint32_t readU32() {
+        std::uint32_t value;
+        std::memcpy(&value, at_, sizeof value);
+        at_ += sizeof value;
+        return value;
+    }
+
+    double readF64() {
+        double value;
+        std::memcpy(&value, at_, sizeof value);
+        at_ += sizeof value;
+        return value;
+    }
+
+    std::string readText() {
+        const std::uint32_t size = readU32();
+        std::string text(reinterpret_cast<const char*>(at_), size);
+        at_ += size;
+        return text;
+    }
+
+    const std::uint8_t* at_;
+};
+
+solver::ConfigValue configFromJs(const val& config) {
+    std::uint8_t* bytes = configBytes(config.as_handle());
+    solver::ConfigValue value = ConfigReader(bytes).read();
+    std::free(bytes);
+    return value;
 }
 
 val resultToJs(const solver::JsSolverResult& result) {
-    val plan = val::object();
-    for (const auto& [name, value] : result.plan) setOwnProperty(plan, name, val(value));
-
-    val libertad = val::array();
-    for (const solver::LibertadEntry& entry : result.libertad) {
-        val item = val::object();
-        item.set("label", entry.label ? val(*entry.label) : val::undefined());
-        item.set("raw", entry.raw);
-        item.set("slack", entry.slack);
-        item.set("penalty", entry.penalty);
-        libertad.call<void>("push", item);
+    std::vector<double> numbers{result.feasible ? 1.0 : 0.0,
+                                result.penalty,
+                                result.probability,
+                                result.effectiveness,
+                                static_cast<double>(result.montecarlo_samples),
+                                static_cast<double>(result.elapsed_ms)};
+    std::vector<std::uint32_t> texts;
+    const auto addText = [&texts](const std::string* text) {
+        texts.push_back(text ? reinterpret_cast<std::uintptr_t>(text->data()) : 0);
+        texts.push_back(text ? text->size() : 0);
+    };
+    addText(&result.strategy);
+    for (const auto& [name, value] : result.plan) {
+        addText(&name);
+        numbers.push_back(value);
     }
-
-    val out = val::object();
-    out.set("feasible", result.feasible);
-    out.set("plan", plan);
-    out.set("penalty", result.penalty);
-    out.set("strategy", result.strategy);
-    out.set("probability", result.probability);
-    out.set("effectiveness", result.effectiveness);
-    out.set("montecarlo_samples", result.montecarlo_samples);
-    out.set("constraint_violations", textsToJs(result.constraint_violations));
-    out.set("libertad", libertad);
-    out.set("elapsed_ms", static_cast<double>(result.elapsed_ms));
-    return out;
+    for (const std::string& violation : result.constraint_violations) addText(&violation);
+    for (const solver::LibertadEntry& entry : result.libertad) {
+        addText(entry.label ? &*entry.label : nullptr);
+        addText(&entry.raw);
+        numbers.push_back(entry.slack);
+        numbers.push_back(entry.penalty);
+    }
+    return val::take_ownership(resultReply(numbers.data(), texts.data(), result.plan.size(),
+                                           result.constraint_violations.size(), result.libertad.size()));
 }
 
 val solveForJs(const std::string& script, const val& config) {
     const solver::SolveOutcome outcome = solver::solve(script, configFromJs(config));
-    val reply = val::object();
     if (const auto* failure = std::get_if<solver::SolveError>(&outcome)) {
+        val reply = val::object();
         reply.set("error", failure->message);
-    } else {
-        reply.set("result", resultToJs(std::get<solver::JsSolverResult>(outcome)));
+        return reply;
     }
-    return reply;
+    return resultToJs(std::get<solver::JsSolverResult>(outcome));
 }
 
 val validateForJs(const std::string& script, const val& config) {
     const solver::JsValidationResult validation = solver::validate(script, configFromJs(config));
+    val errors = val::array();
+    for (const std::string& error : validation.errors) errors.call<void>("push", error);
     val out = val::object();
     out.set("valid", validation.valid);
-    out.set("errors", textsToJs(validation.errors));
+    out.set("errors", errors);
     return out;
 }
 
