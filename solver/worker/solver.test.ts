@@ -24,6 +24,9 @@ describe('solver module binding', () => {
 		['an undefined field', { montecarlo_n: 10, popsize: undefined }, 10],
 		['a strategy that is a number', { montecarlo_n: 10, strategy: 7 }, 2000],
 		['a boolean number field', { montecarlo_n: 10, penalty_weight: true }, 2000],
+		['a boolean strategy', { montecarlo_n: 10, strategy: false }, 2000],
+		['a strategy text', { montecarlo_n: 10, strategy: 'maximo_seguridad' }, 10],
+		['non-ASCII keys beside the known ones', { montecarlo_n: 10, 'año': 1, '': 'x' }, 10],
 		['a nested object in an unknown key', { montecarlo_n: 10, extra: { deep: [1, 2] } }, 10],
 		['a cyclic object', cyclic, 10],
 		['an infinite number field', { montecarlo_n: 10, penalty_weight: Infinity }, 10],
@@ -46,6 +49,19 @@ describe('solver module binding', () => {
 		expect(result.libertad[1].label).toBe('Final');
 		const invalid = solver.solve('dominio x [0, 1]', {});
 		expect(invalid.penalty).toBe(Infinity);
+	});
+
+	test.each([
+		['maximo_seguridad', 'maximo_seguridad'],
+		['mínimo_esfuerzo', 'punto_medio'],
+		['minimo_esfuerzo\u0000', 'punto_medio']
+	])('the strategy text %j selects %s', (strategy, used) => {
+		expect(solver.solve(SCRIPT, { strategy, montecarlo_n: 10 }).strategy).toBe(used);
+	});
+
+	test('a NUL character in a line survives in the result', () => {
+		const result = solver.solve('dominio x [0, 10]\nx >= 1\u0000', { montecarlo_n: 10 });
+		expect(result.libertad.map((entry) => entry.raw)).toEqual(['x >= 1\u0000']);
 	});
 
 	test('texts cross the boundary as UTF-8 both ways', () => {
@@ -75,6 +91,6 @@ describe('solver module binding', () => {
 	});
 
 	test('bytes that are no WebAssembly module make loading fail', async () => {
-		await expect(loadSolver({ wasmBinary: new Uint8Array([0, 1, 2, 3]) })).rejects.toThrow();
+		await expect(loadSolver({ wasmBinary: new Uint8Array([0, 1, 2, 3]), printErr: () => {} })).rejects.toThrow();
 	});
 });

@@ -12,6 +12,7 @@ export interface SolverModule {
 export interface SolverModuleOptions {
 	wasmBinary?: ArrayBuffer | Uint8Array;
 	locateFile?: (path: string, prefix: string) => string;
+	printErr?: (text: string) => void;
 }
 
 export default function createSolverModule(options?: SolverModuleOptions): Promise<SolverModule>;
