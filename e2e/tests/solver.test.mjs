@@ -87,3 +87,50 @@ test('a page posts requests to the solver worker and receives the results in ord
   assert.equal(third.requestId, 3);
   assert.equal(third.result.strategy, 'punto_medio');
 });
+
+test('the scenarios page opens one solver worker and terminates it when left', async () => {
+  // Record the workers the page creates, then navigate inside the app.
+  await app.driver.executeScript(`
+    window.__solverWorkers = [];
+    const PageWorker = window.Worker;
+    window.Worker = class extends PageWorker {
+      constructor(url, options) {
+        super(url, options);
+        this.ended = false;
+        window.__solverWorkers.push({ url: String(url), type: options && options.type, worker: this });
+      }
+      terminate() {
+        this.ended = true;
+        super.terminate();
+      }
+    };
+    window.__navigate = (href) => {
+      const link = document.createElement('a');
+      link.href = href;
+      document.body.append(link);
+      link.click();
+      link.remove();
+    };
+    window.__navigate('/notas/');`);
+  await app.driver.wait(() => app.driver.executeScript('return window.__solverWorkers.length > 0'), 10000, 'no worker was created');
+  assert.deepEqual(
+    await app.driver.executeScript('return window.__solverWorkers.map((w) => [new URL(w.url).pathname, w.type, w.worker.ended])'),
+    [[workerPath, 'module', false]],
+  );
+
+  const reply = await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const { worker } = window.__solverWorkers[0];
+    worker.addEventListener('message', (event) => {
+      if (event.data.requestId === 9001) done(event.data);
+    });
+    worker.postMessage({ fs: 'dominio x [0, 10]\\nx >= 2', strategy: 'minimo_esfuerzo', requestId: 9001, escenarioId: 'e2e' });`);
+  assert.equal(reply.hasError, false);
+  assert.equal(reply.escenarioId, 'e2e');
+  assert.equal(reply.result.strategy, 'minimo_esfuerzo');
+  assert.equal(reply.result.feasible, true);
+
+  await app.driver.executeScript(`window.__navigate('/ramos/')`);
+  await app.driver.wait(() => app.driver.executeScript('return window.__solverWorkers[0].worker.ended'), 10000, 'the worker was not terminated');
+  assert.equal(await app.driver.executeScript('return window.__solverWorkers.length'), 1);
+});
