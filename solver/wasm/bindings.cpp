@@ -27,11 +27,11 @@ enum ConfigKindCode : std::uint8_t { Undefined, Null, Boolean, Number, String, O
 
 }  // namespace
 
-// The configuration value as bytes in a malloc'd buffer: a kind byte, an f64
-// for booleans and numbers, a u32 length and UTF-8 bytes for texts; an object
-// is followed by a u32 member count and, per own enumerable key, the key (u32
-// length, bytes) and the member's value, one level deep (a nested object, even
-// a cyclic one, only needs its kind).
+// The configuration value as bytes in a malloc'd buffer: a kind byte; for
+// booleans and numbers an f64, for texts a u32 length and UTF-8 bytes (u32
+// and f64 at offsets aligned to their size); an object is followed by a u32
+// member count and, per own enumerable key, the key as a text and the member's
+// value, one level deep (a nested object, even a cyclic one, only needs its kind).
 EM_JS(std::uint8_t*, configBytes, (emscripten::EM_VAL handle), {
     var kindOf = function(value) {
         switch (typeof value) {
@@ -43,30 +43,28 @@ EM_JS(std::uint8_t*, configBytes, (emscripten::EM_VAL handle), {
             default: return 6;
         }
     };
-    var sizeOf = function(value) {
-        var kind = kindOf(value);
-        return kind === 2 || kind === 3 ? 9 : kind === 4 ? 5 + lengthBytesUTF8(value) : 1;
-    };
     var config = Emval.toValue(handle);
     var keys = kindOf(config) === 5 ? Object.keys(config) : [];
-    var values = keys.map(function(key) { return config[key]; });
-    var size = sizeOf(config) + (kindOf(config) === 5 ? 4 : 0) + 1;
-    for (var i = 0; i < keys.length; ++i) size += 4 + lengthBytesUTF8(keys[i]) + sizeOf(values[i]);
+    /* Alignment padding is at most 7 bytes per field; 16 per value covers it. */
+    var size = 32 + (typeof config === "string" ? lengthBytesUTF8(config) : 0);
+    for (var i = 0; i < keys.length; ++i) {
+        var member = config[keys[i]];
+        size += 32 + lengthBytesUTF8(keys[i]) + (typeof member === "string" ? lengthBytesUTF8(member) : 0);
+    }
     var start = _malloc(size);
-    var view = new DataView(HEAPU8.buffer);
     var at = start;
     var writeText = function(text) {
-        var length = lengthBytesUTF8(text);
-        view.setUint32(at, length, true);
-        stringToUTF8(text, at + 4, length + 1);
+        at = (at + 3) & ~3;
+        var length = stringToUTF8(text, at + 4, size);
+        HEAPU32[at >> 2] = length;
         at += 4 + length;
     };
     var writeValue = function(value) {
         var kind = kindOf(value);
-        view.setUint8(at, kind);
-        at += 1;
+        HEAPU8[at++] = kind;
         if (kind === 2 || kind === 3) {
-            view.setFloat64(at, Number(value), true);
+            at = (at + 7) & ~7;
+            HEAPF64[at >> 3] = Number(value);
             at += 8;
         } else if (kind === 4) {
             writeText(value);
@@ -74,11 +72,12 @@ EM_JS(std::uint8_t*, configBytes, (emscripten::EM_VAL handle), {
     };
     writeValue(config);
     if (kindOf(config) === 5) {
-        view.setUint32(at, keys.length, true);
+        at = (at + 3) & ~3;
+        HEAPU32[at >> 2] = keys.length;
         at += 4;
         for (var j = 0; j < keys.length; ++j) {
             writeText(keys[j]);
-            writeValue(values[j]);
+            writeValue(config[keys[j]]);
         }
     }
     return start;
@@ -91,7 +90,15 @@ EM_JS(emscripten::EM_VAL, resultReply, (const double* numbers, const std::uint32
     var t = texts >> 2;
     var text = function(i) {
         var pointer = HEAPU32[t + 2 * i];
-        return pointer ? UTF8Decoder.decode(HEAPU8.subarray(pointer, pointer + HEAPU32[t + 2 * i + 1])) : undefined;
+        if (!pointer) return undefined;
+        var end = pointer + HEAPU32[t + 2 * i + 1];
+        /* Short ASCII texts (names, ids) are cheaper to build than to decode. */
+        if (end - pointer <= 32) {
+            var ascii = "";
+            for (var at = pointer; at < end && HEAPU8[at] < 128; ++at) ascii += String.fromCharCode(HEAPU8[at]);
+            if (at === end) return ascii;
+        }
+        return UTF8Decoder.decode(HEAPU8.subarray(pointer, end));
     };
     var plan = {};
     for (var i = 0; i < planCount; ++i) {
@@ -157,7 +164,12 @@ private:
         }
     }
 
+    void align(std::size_t size) {
+        at_ += (size - reinterpret_cast<std::uintptr_t>(at_) % size) % size;
+    }
+
     std::uint32_t readU32() {
+        align(sizeof(std::uint32_t));
         std::uint32_t value;
         std::memcpy(&value, at_, sizeof value);
         at_ += sizeof value;
@@ -165,6 +177,7 @@ private:
     }
 
     double readF64() {
+        align(sizeof(double));
         double value;
         std::memcpy(&value, at_, sizeof value);
         at_ += sizeof value;
