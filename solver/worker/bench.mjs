@@ -58,7 +58,7 @@ for (const c of cases) {
 }
 
 const width = Math.max(...rows.map((row) => row.name.length), 8);
-const ms = (value) => (value === undefined ? "-" : value.toFixed(4)).padStart(12);
+const ms = (value) => (value === undefined ? '-' : value.toFixed(4)).padStart(12);
 console.log(`${'workload'.padEnd(width)} ${'native ms'.padStart(12)} ${'wasm ms'.padStart(12)} ${'ratio'.padStart(7)}`);
 for (const row of rows) {
   const ratio = Number.isFinite(row.ratio) ? row.ratio.toFixed(2) : '-';
