@@ -13,10 +13,16 @@ let windowManager;
 before(async () => {
   app = await launch();
   windowManager = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  // Ready once openbox has taken the program's window under its management.
+  const onDisplay = { env: { ...process.env, DISPLAY: app.display } };
   await app.driver.wait(() => {
-    const answer = execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: { ...process.env, DISPLAY: app.display } });
-    return answer.toString().includes('window id');
-  }, 10000, 'the window manager did not start');
+    try {
+      const ids = execFileSync('xdotool', ['search', '--name', '^Zelbora$'], onDisplay).toString().trim().split('\n');
+      return ids.some((id) => execFileSync('xprop', ['-id', id, 'WM_STATE'], onDisplay).toString().includes('window state'));
+    } catch {
+      return false;
+    }
+  }, 10000, 'the window manager did not take the window');
   await app.driver.wait(until.elementLocated(By.css('header.titlebar')), 10000, 'the frame did not appear');
 });
 after(async () => {
@@ -29,6 +35,13 @@ const windowState = async (cmd) => (await app.invoke(`plugin:window|${cmd}`, { l
 const xdotool = (...args) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display } });
 const hasButton = async (label) =>
   (await app.driver.findElements(By.css(`header.titlebar button[aria-label="${label}"]`))).length === 1;
+
+function doublePress({ x, y }) {
+  // The first press is held as a hand holds it: the drag it starts reaches the
+  // window manager while the button is still down, and the release ends it.
+  xdotool('mousemove', String(x), String(y), 'mousedown', '1', 'sleep', '0.15', 'mouseup', '1',
+    'sleep', '0.05', 'mousedown', '1', 'sleep', '0.05', 'mouseup', '1');
+}
 
 /** Clicks a title-bar button with the real pointer. */
 async function press(label) {
@@ -75,16 +88,6 @@ test('"Maximizar" maximises the window and then reads "Restaurar", which restore
   await app.driver.wait(back, WAIT, 'the window did not return to its place');
 });
 
-test('a double press on the title maximises, and the button label follows only its own use', async () => {
-  const point = await titlePoint(400);
-  xdotool('mousemove', String(point.x), String(point.y));
-  xdotool('click', '--repeat', '2', '--delay', '80', '1');
-  await app.driver.wait(async () => (await windowState('is_maximized')) === true, WAIT, 'the window was not maximised');
-  assert.equal(await hasButton('Maximizar'), true);
-  xdotool('click', '--repeat', '2', '--delay', '80', '1');
-  await app.driver.wait(async () => (await windowState('is_maximized')) === false, WAIT, 'the window was not restored');
-});
-
 test('pressing the title text and moving the mouse moves the window', async () => {
   const before = await windowState('outer_position');
   const start = await titlePoint(60);
@@ -97,6 +100,18 @@ test('pressing the title text and moving the mouse moves the window', async () =
   assert.deepEqual(await windowState('outer_position'), { x: before.x + 120, y: before.y + 70 });
 });
 
+test('a double press on the title maximises, and the button label follows only its own use', async () => {
+  doublePress(await titlePoint(400));
+  await app.driver.wait(async () => (await windowState('is_maximized')) === true, WAIT, 'the window was not maximised');
+  assert.equal(await hasButton('Maximizar'), true);
+  // Press the maximised window's title where it is now, once the page has its new size.
+  await app.driver.wait(async () => (await app.driver.executeScript('return innerWidth')) > 1200, WAIT);
+  await app.driver.wait(async () => JSON.stringify(await windowState('outer_position')) === '{"x":0,"y":0}', WAIT);
+  // Elsewhere on the title, so these presses do not continue the count of the last two.
+  doublePress(await titlePoint(250));
+  await app.driver.wait(async () => (await windowState('is_maximized')) === false, WAIT, 'the window was not restored');
+});
+
 test('"Minimizar" minimises the window', async () => {
   await press('Minimizar');
   await app.driver.wait(async () => (await windowState('is_minimized')) === true, WAIT, 'the window was not minimised');
@@ -105,7 +120,10 @@ test('"Minimizar" minimises the window', async () => {
 test('"Cerrar" closes the window and ends the program', async () => {
   const id = xdotool('search', '--name', '^Zelbora$').toString().trim();
   assert.notEqual(id, '');
-  await press('Cerrar');
+  // A minimised window takes no pointer presses: the button is clicked in the page.
+  await app.driver
+    .executeScript(`document.querySelector('header.titlebar button[aria-label="Cerrar"]').click()`)
+    .catch(() => undefined);
   await app.driver.wait(() => {
     try {
       xdotool('search', '--name', '^Zelbora$');
