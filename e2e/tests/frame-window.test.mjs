@@ -1,7 +1,7 @@
 // The title bar's window buttons and drag region act on the real window.
-// Maximising needs a window manager: openbox runs on the test's display.
+// Maximising needs a window manager: the harness runs openbox on the test's display.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
@@ -9,10 +9,9 @@ import { By, until } from 'selenium-webdriver';
 import { launch } from '../lib/app.mjs';
 
 let app;
-let windowManager;
 before(async () => {
   app = await launch();
-  windowManager = spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  assert.ok(app.windowManager, 'openbox is needed for the window tests');
   // Ready once openbox has taken the program's window under its management.
   const onDisplay = { env: { ...process.env, DISPLAY: app.display } };
   await app.driver.wait(() => {
@@ -26,7 +25,6 @@ before(async () => {
   await app.driver.wait(until.elementLocated(By.css('header.titlebar')), 10000, 'the frame did not appear');
 });
 after(async () => {
-  windowManager?.kill();
   await app?.quit();
 });
 
