@@ -90,11 +90,16 @@ test('pressing the title text and moving the mouse moves the window', async () =
   const before = await windowState('outer_position');
   const start = await titlePoint(60);
   xdotool('mousemove', String(start.x), String(start.y));
-  xdotool('mousedown', '1');
-  xdotool('mousemove', String(start.x + 60), String(start.y + 30));
-  xdotool('mousemove', String(start.x + 120), String(start.y + 70));
-  await app.driver.wait(async () => (await windowState('outer_position')).x === before.x + 120, WAIT, 'the window did not move');
-  xdotool('mouseup', '1');
+  try {
+    // The move grab starts from the page's press handler: let it begin before the pointer moves.
+    xdotool('mousedown', '1', 'sleep', '0.3');
+    xdotool('mousemove', String(start.x + 60), String(start.y + 30), 'sleep', '0.1');
+    xdotool('mousemove', String(start.x + 120), String(start.y + 70), 'sleep', '0.1');
+    await app.driver.wait(async () => (await windowState('outer_position')).x === before.x + 120, WAIT, 'the window did not move');
+  } finally {
+    // A button left held would turn every later test's click into part of a drag.
+    xdotool('mouseup', '1');
+  }
   assert.deepEqual(await windowState('outer_position'), { x: before.x + 120, y: before.y + 70 });
 });
 
