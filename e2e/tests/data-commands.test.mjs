@@ -1,36 +1,28 @@
 // Store files, file listing, paths and the system opener, driven from the page.
 import assert from 'node:assert/strict';
-import { chmod, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { readFile } from 'node:fs/promises';
 import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { By, Key } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
+import { installStandInOpener } from '../lib/stand-in-opener.mjs';
 
 const WAIT = 10000;
 const STORE = 'data-commands-e2e.json';
 const LATE = 'data-commands-e2e-late.json';
 let app;
-let root;
-let opened; // the stand-in opener appends one line per argument here
+let opener;
 
 before(async () => {
-  root = await mkdtemp(join(tmpdir(), 'zelbora-data-commands-'));
-  const bin = join(root, 'bin');
-  opened = join(root, 'opened.txt');
-  await mkdir(bin);
-  await writeFile(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`);
-  await chmod(join(bin, 'xdg-open'), 0o755);
-  // The program inherits this PATH through the driver, so it finds the stand-in first.
-  process.env.PATH = `${bin}:${process.env.PATH}`;
+  opener = await installStandInOpener();
   app = await launch();
 });
 
 after(async () => {
   await app?.quit();
-  await rm(root, { recursive: true, force: true });
+  await opener?.remove();
 });
 
 async function value(cmd, args) {
@@ -39,14 +31,7 @@ async function value(cmd, args) {
   return answer.value;
 }
 
-async function openedLines() {
-  try {
-    return (await readFile(opened, 'utf8')).split('\n').filter(Boolean);
-  } catch (error) {
-    if (error.code === 'ENOENT') return [];
-    throw error;
-  }
-}
+const openedLines = () => opener.opened();
 
 async function waitForOpened(count) {
   await app.driver.wait(async () => (await openedLines()).length >= count, WAIT, 'the opener was not started');

@@ -1,33 +1,25 @@
 // A related-app card opens its address through the system opener (a stand-in
 // xdg-open on PATH records it) while the program's window stays where it is.
 import assert from 'node:assert/strict';
-import { chmod, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
+import { installStandInOpener } from '../lib/stand-in-opener.mjs';
 
 let app;
-let bin;
-let opened;
+let opener;
 before(async () => {
-  bin = await mkdtemp(join(tmpdir(), 'zelbora-frame-opener-'));
-  opened = join(bin, 'opened.txt');
-  await writeFile(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`);
-  await chmod(join(bin, 'xdg-open'), 0o755);
-  // The program inherits this PATH through the driver, so it finds the stand-in first.
-  process.env.PATH = `${bin}:${process.env.PATH}`;
+  opener = await installStandInOpener();
   app = await launch();
 });
 after(async () => {
   await app?.quit();
-  await rm(bin, { recursive: true, force: true });
+  await opener?.remove();
 });
 
-const openedAddresses = () => readFile(opened, 'utf8').then((text) => text.trim().split('\n'), () => []);
+const openedAddresses = () => opener.opened();
 
 test('a related-app card opens its address without navigating the window', async () => {
   const card = await app.driver.wait(until.elementLocated(By.xpath('//button[.//span[.="Zelbora Lab"]]')), 10000);
