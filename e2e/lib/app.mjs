@@ -16,8 +16,9 @@
 //                                     //   folders (app.driver is a new session afterwards)
 //   await app.quit()                  // ends program, driver and display; removes the folders
 //
-// Lower-level pieces, for the start-up benchmark: startDisplay(), startDriver(env),
-// childrenOf(pid), stop(child).
+// Lower-level pieces, for the start-up benchmark and tests that pass their own
+// program arguments: startDisplay(), startDriver(env), openSession(url, args),
+// invokeIn(driver, cmd, args), childrenOf(pid), stop(child).
 //
 // Each launch gets its own XDG_DATA_HOME and XDG_RUNTIME_DIR (0700). The program
 // is ../out/shell/zelbora unless ZELBORA_BIN names another.
@@ -93,9 +94,10 @@ export async function startDriver(env) {
   throw new Error('WebKitWebDriver did not start');
 }
 
-async function openSession(serverUrl) {
+// A session on the driver at serverUrl, which starts the program with args.
+export async function openSession(serverUrl, args = ['--automation']) {
   const capabilities = new Capabilities();
-  capabilities.set('webkitgtk:browserOptions', { binary: programPath, args: ['--automation'] });
+  capabilities.set('webkitgtk:browserOptions', { binary: programPath, args });
   const driver = await WebDriver.createSession(new Executor(new HttpClient(serverUrl)), capabilities);
   await driver.wait(
     () => driver.executeScript('return document.readyState === "complete" && !!window.__ZELBORA__'),
@@ -106,6 +108,18 @@ async function openSession(serverUrl) {
 }
 
 // Processes started by the driver: the program (its WebKit helpers are its own children).
+// window.__ZELBORA__.invoke in the driver's page: { value } or { error }.
+export function invokeIn(driver, cmd, args = {}) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.__ZELBORA__.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ value: value === undefined ? null : value }),
+       (error) => done({ error }));`,
+    cmd,
+    args,
+  );
+}
+
 export async function childrenOf(pid) {
   const children = [];
   for (const entry of await readdir('/proc')) {
@@ -166,15 +180,8 @@ export async function launch() {
     windowManager: windowManager !== null,
     dataDir: '',
 
-    async invoke(cmd, args) {
-      return this.driver.executeAsyncScript(
-        `const done = arguments[arguments.length - 1];
-         window.__ZELBORA__.invoke(arguments[0], arguments[1]).then(
-           (value) => done({ value: value === undefined ? null : value }),
-           (error) => done({ error }));`,
-        cmd,
-        args ?? {},
-      );
+    invoke(cmd, args) {
+      return invokeIn(this.driver, cmd, args);
     },
 
     async readStoreFile(name) {

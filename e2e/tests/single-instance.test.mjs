@@ -7,10 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { Capabilities, WebDriver } from 'selenium-webdriver';
-import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
-
-import { childrenOf, programPath, startDisplay, startDriver, stop } from '../lib/app.mjs';
+import { childrenOf, invokeIn, openSession, programPath, startDisplay, startDriver, stop } from '../lib/app.mjs';
 
 const CALLBACK = 'zelbora://auth-callback?code=abc';
 
@@ -33,25 +30,11 @@ async function startInstance(args = []) {
     async open() {
       const server = await startDriver({ ...env, ZELBORA_AUTOMATION: '1' });
       this.drivers.push(server.process);
-      const capabilities = new Capabilities();
-      capabilities.set('webkitgtk:browserOptions', { binary: programPath, args });
-      this.driver = await WebDriver.createSession(new Executor(new HttpClient(server.url)), capabilities);
-      await this.driver.wait(
-        () => this.driver.executeScript('return document.readyState === "complete" && !!window.__ZELBORA__'),
-        20000,
-        'the page did not load',
-      );
+      this.driver = await openSession(server.url, args);
       [this.pid] = await childrenOf(server.process.pid);
     },
-    async invoke(cmd, cmdArgs = {}) {
-      return this.driver.executeAsyncScript(
-        `const done = arguments[arguments.length - 1];
-         window.__ZELBORA__.invoke(arguments[0], arguments[1]).then(
-           (value) => done({ value: value === undefined ? null : value }),
-           (error) => done({ error }));`,
-        cmd,
-        cmdArgs,
-      );
+    invoke(cmd, cmdArgs) {
+      return invokeIn(this.driver, cmd, cmdArgs);
     },
     async quit() {
       try {
