@@ -9,6 +9,8 @@ export default defineConfig({
 	test: {
 		include: ['**/*.test.ts', '../solver/worker/**/*.test.ts'],
 		exclude: ['node_modules/**', 'build/**', '.svelte-kit/**'],
-		environment: 'node'
+		environment: 'node',
+		// One zone with daylight-saving changes for every run, whatever the machine's zone.
+		env: { TZ: 'America/Santiago' }
 	}
 });

@@ -12,6 +12,9 @@
 //   await app.invoke(cmd, args)       // window.__ZELBORA__.invoke in the page:
 //                                     //   { value } when it resolves, { error } when it rejects
 //   await app.readStoreFile(name)     // parsed JSON of a file in dataDir, null when absent
+//   await app.setClock(localText)     // turns the simulated clock on at a local time such as
+//                                     //   "2026-05-14T10:00"; a reload of the page loses it
+//   await app.clearClock()            // turns the simulated clock off
 //   await app.restart()               // ends the program, starts it again on the same data
 //                                     //   folders (app.driver is a new session afterwards)
 //   await app.quit()                  // ends program, driver and display; removes the folders
@@ -120,6 +123,16 @@ export function invokeIn(driver, cmd, args = {}) {
   );
 }
 
+// The front end's data module puts its clock on this property under automation only.
+async function callClock(driver, method, args) {
+  await driver.wait(
+    () => driver.executeScript('return !!window.__ZELBORA_CLOCK__'),
+    20000,
+    'the clock seam did not appear',
+  );
+  await driver.executeScript(`window.__ZELBORA_CLOCK__[arguments[0]](...arguments[1])`, method, args);
+}
+
 export async function childrenOf(pid) {
   const children = [];
   for (const entry of await readdir('/proc')) {
@@ -182,6 +195,14 @@ export async function launch() {
 
     invoke(cmd, args) {
       return invokeIn(this.driver, cmd, args);
+    },
+
+    setClock(localText) {
+      return callClock(this.driver, 'activate', [localText]);
+    },
+
+    clearClock() {
+      return callClock(this.driver, 'deactivate', []);
     },
 
     async readStoreFile(name) {

@@ -57,3 +57,25 @@ export function now(clock: SimulatedClock = simulatedClock): Date {
 	}
 	return new Date();
 }
+
+/** The window property through which end-to-end tests set the time. */
+export const AUTOMATION_CLOCK_PROPERTY = '__ZELBORA_CLOCK__';
+
+/**
+ * Lets WebDriver set the simulated time: only a view under automation reports
+ * `navigator.webdriver`, and the shell switches automation on only with --automation.
+ */
+export function exposeClockToAutomation(
+	target: object | undefined = globalThis,
+	webdriver: boolean = globalThis.navigator?.webdriver === true,
+	clock: SimulatedClock = simulatedClock
+): void {
+	if (!target || !webdriver) return;
+	Object.defineProperty(target, AUTOMATION_CLOCK_PROPERTY, {
+		value: Object.freeze({
+			activate: (date: string) => clock.activate(date),
+			deactivate: () => clock.deactivate()
+		}),
+		configurable: true
+	});
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { now, SimulatedClock } from './clock.svelte';
+import { AUTOMATION_CLOCK_PROPERTY, exposeClockToAutomation, now, SimulatedClock } from './clock.svelte';
 
 describe('SimulatedClock and now', () => {
 	it('gives the real time while disabled or when the date does not parse', () => {
@@ -44,5 +44,27 @@ describe('SimulatedClock and now', () => {
 		const clock = new SimulatedClock();
 		clock.step(1, 'minutos');
 		expect([clock.enabled, clock.date]).toEqual([false, null]);
+	});
+});
+
+describe('the clock seam for end-to-end tests', () => {
+	it.each([
+		[true, true],
+		[false, false]
+	])('with webdriver %s the window property exists: %s', (webdriver, exposed) => {
+		const target: Record<string, unknown> = {};
+		const clock = new SimulatedClock();
+		exposeClockToAutomation(target, webdriver, clock);
+		expect(AUTOMATION_CLOCK_PROPERTY in target).toBe(exposed);
+	});
+
+	it('activates and deactivates the given clock', () => {
+		const target: Record<string, { activate(d: string): void; deactivate(): void }> = {};
+		const clock = new SimulatedClock();
+		exposeClockToAutomation(target, true, clock);
+		target[AUTOMATION_CLOCK_PROPERTY].activate('2026-05-14T10:00');
+		expect(now(clock).getTime()).toBe(new Date(2026, 4, 14, 10, 0).getTime());
+		target[AUTOMATION_CLOCK_PROPERTY].deactivate();
+		expect(clock.enabled).toBe(false);
 	});
 });

@@ -8,6 +8,7 @@ export type * from './records';
 export type { ChangeEvent, ChangeAction, Feature, EntityFeature } from './change-bus';
 export { FEATURE_CONFIG } from './change-bus';
 export { newId } from './ids';
+import { exposeClockToAutomation } from './clock.svelte';
 export { now, simulatedClock, SimulatedClock } from './clock.svelte';
 export { copyToClipboard } from './clipboard';
 export { scenarioHash } from './scenario-hash';
@@ -23,6 +24,8 @@ export const persistentStore = new PersistentStore();
 export const dataRoot = new DataRoot(changeBus, persistentStore);
 export const syncRouter = dataRoot.syncRouter;
 export const preferences = dataRoot.preferences;
+
+exposeClockToAutomation();
 
 /** Loads the data root; awaited once by the root layout before the sections show. */
 export function initData(): Promise<void> {
