@@ -1,25 +1,85 @@
 // The iCalendar object model: properties with typed values and the typed components.
-import type {
-	ICalDate,
+import {
+	decodeValue,
+	type ICalDate,
 	ICalDateTime,
-	ICalDuration,
-	ICalGeo,
-	ICalPeriod,
-	ICalRecur,
-	ICalUtcOffset,
-	ICalValue
+	type ICalDuration,
+	type ICalGeo,
+	type ICalPeriod,
+	type ICalRecur,
+	type ICalUtcOffset,
+	type ICalValue
 } from './values';
 
 type Scalar = ICalValue | undefined;
 
+type ValueRule = { type: string; multi?: true };
+
+/** Each known property's default value type, and whether it holds a comma-separated list. */
+const REGISTRY = new Map<string, ValueRule>();
+function register(type: string, names: string[], multi?: true) {
+	for (const name of names) REGISTRY.set(name, multi ? { type, multi } : { type });
+}
+register('TEXT', [
+	'CALSCALE', 'METHOD', 'PRODID', 'VERSION', 'CLASS', 'COMMENT', 'DESCRIPTION', 'LOCATION', 'STATUS',
+	'SUMMARY', 'TRANSP', 'TZID', 'TZNAME', 'CONTACT', 'RELATED-TO', 'UID', 'ACTION', 'REQUEST-STATUS'
+]);
+register('TEXT', ['CATEGORIES', 'RESOURCES'], true);
+register('URI', ['ATTACH', 'TZURL', 'URL']);
+register('CAL-ADDRESS', ['ATTENDEE', 'ORGANIZER']);
+register('INTEGER', ['PERCENT-COMPLETE', 'PRIORITY', 'REPEAT', 'SEQUENCE']);
+register('GEO', ['GEO']);
+register('DATE-TIME', ['COMPLETED', 'DTEND', 'DUE', 'DTSTART', 'RECURRENCE-ID', 'CREATED', 'DTSTAMP', 'LAST-MODIFIED']);
+register('DATE-TIME', ['EXDATE', 'RDATE'], true);
+register('DURATION', ['DURATION', 'TRIGGER']);
+register('PERIOD', ['FREEBUSY'], true);
+register('UTC-OFFSET', ['TZOFFSETFROM', 'TZOFFSETTO']);
+register('RECUR', ['RRULE', 'EXRULE']);
+
+/** Splits a list value at every comma that is not escaped; escapes pass through unchanged. */
+function splitList(value: string): string[] {
+	const pieces: string[] = [];
+	let start = 0;
+	for (let i = 0; i < value.length; i++) {
+		if (value[i] === '\\') i++;
+		else if (value[i] === ',') {
+			pieces.push(value.slice(start, i));
+			start = i + 1;
+		}
+	}
+	pieces.push(value.slice(start));
+	return pieces;
+}
+
+function decodeProperty(name: string, params: ReadonlyMap<string, string>, raw: string): ICalValue | ICalValue[] {
+	const rule = REGISTRY.get(name);
+	const explicit = params.get('VALUE')?.toUpperCase();
+	const valueType = explicit ? explicit : (rule?.type ?? 'TEXT');
+	const tzid = params.get('TZID');
+	try {
+		return rule?.multi && valueType !== 'GEO'
+			? splitList(raw).map((piece) => decodeValue(valueType, piece, tzid))
+			: decodeValue(valueType, raw, tzid);
+	} catch {
+		return raw;
+	}
+}
+
 export class ICalProperty {
+	// Typed on first read: most properties of a large file are never looked at.
+	#value: ICalValue | ICalValue[] | undefined;
+
 	constructor(
 		readonly name: string,
 		readonly params: ReadonlyMap<string, string>,
-		/** The typed value, the list of them for a multi-valued property, or the text when decoding failed. */
-		readonly value: ICalValue | ICalValue[],
+		/** The text as written. */
 		readonly rawValue: string
 	) {}
+
+	/** The typed value, the list of them for a multi-valued property, or the text when decoding failed. */
+	get value(): ICalValue | ICalValue[] {
+		return (this.#value ??= decodeProperty(this.name, this.params, this.rawValue));
+	}
 
 	get scalar(): Scalar {
 		return Array.isArray(this.value) ? this.value[0] : this.value;
@@ -55,7 +115,8 @@ export class ICalComponent {
 	readonly type: string;
 	readonly properties: ICalProperty[] = [];
 	readonly components: ICalComponent[] = [];
-	private readonly index = new Map<string, ICalProperty[]>();
+	// Built on the first look-up by name, so reading a file does not pay for it.
+	#index: Map<string, ICalProperty[]> | undefined;
 
 	constructor(type: string) {
 		this.type = type.toUpperCase();
@@ -63,9 +124,21 @@ export class ICalComponent {
 
 	addProperty(property: ICalProperty): void {
 		this.properties.push(property);
-		const named = this.index.get(property.name);
+		if (this.#index) ICalComponent.indexInto(this.#index, property);
+	}
+
+	private static indexInto(index: Map<string, ICalProperty[]>, property: ICalProperty) {
+		const named = index.get(property.name);
 		if (named) named.push(property);
-		else this.index.set(property.name, [property]);
+		else index.set(property.name, [property]);
+	}
+
+	private named(name: string): ICalProperty[] | undefined {
+		if (!this.#index) {
+			this.#index = new Map();
+			for (const property of this.properties) ICalComponent.indexInto(this.#index, property);
+		}
+		return this.#index.get(name.toUpperCase());
 	}
 
 	addComponent(component: ICalComponent): void {
@@ -73,11 +146,11 @@ export class ICalComponent {
 	}
 
 	getProperty(name: string): ICalProperty | undefined {
-		return this.index.get(name.toUpperCase())?.[0];
+		return this.named(name)?.[0];
 	}
 
 	getProperties(name: string): ICalProperty[] {
-		return [...(this.index.get(name.toUpperCase()) ?? [])];
+		return [...(this.named(name) ?? [])];
 	}
 
 	getValue(name: string): Scalar {

@@ -96,10 +96,15 @@ const isDigit = (c: string | undefined) => c !== undefined && c >= '0' && c <= '
 
 /** The decimal integer written at [from, to) of a text, NaN when that is not all digits. */
 function fixed(text: string, from: number, to: number): number {
-	const part = text.slice(from, to);
-	if (part === '') return NaN;
-	for (const c of part) if (!isDigit(c)) return NaN;
-	return Number(part);
+	const end = Math.min(to, text.length);
+	if (from >= end) return NaN;
+	let n = 0;
+	for (let i = from; i < end; i++) {
+		const digit = text.charCodeAt(i) - 48;
+		if (digit < 0 || digit > 9) return NaN;
+		n = n * 10 + digit;
+	}
+	return n;
 }
 
 /** The leading decimal integer (optional sign) of a text, NaN when there is none. */

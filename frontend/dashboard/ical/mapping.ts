@@ -1,0 +1,202 @@
+// From a calendar file's events to the candidates of the import preview, and from a
+// chosen candidate to a schedule event.
+import type { ScheduleEvent } from '$data';
+import type { VCalendar, VEvent } from './model';
+import { parseICalendar } from './reader';
+import type { ICalDate, ICalDateTime } from './values';
+
+export interface ImportCandidate {
+	uid: string;
+	title: string;
+	category: 'book';
+	selected: boolean;
+	daysOfWeek?: number[];
+	date?: string;
+	startTime?: string;
+	endTime?: string;
+	location?: string;
+	description?: string;
+}
+
+export interface ImportOptions {
+	includeLocation: boolean;
+	includeDescription: boolean;
+}
+
+const WEEKDAY_NUMBERS: Record<string, number> = { MO: 1, TU: 2, WE: 3, TH: 4, FR: 5, SA: 6, SU: 7 };
+export const WEEKDAY_NAMES = ['Lun', 'Mar', 'Mié', 'Jue', 'Vie', 'Sáb', 'Dom'] as const;
+export const DESCRIPTION_LIMIT = 500;
+
+const two = (n: number) => String(n).padStart(2, '0');
+
+interface LocalDay {
+	year: number;
+	month: number;
+	day: number;
+}
+interface LocalMoment extends LocalDay {
+	hour: number;
+	minute: number;
+}
+
+function isCalendarDay({ year, month, day }: LocalDay): boolean {
+	if (![year, month, day].every(Number.isInteger) || month < 1 || month > 12 || day < 1) return false;
+	return day <= new Date(year, month, 0).getDate();
+}
+
+/**
+ * A start or end as local wall-clock figures: UTC values are moved to the device's
+ * zone, others are taken as written. A date-time whose time does not read counts as
+ * its date alone; a value whose date is no calendar day counts as absent.
+ */
+function localValue(value: ICalDate | ICalDateTime | undefined): LocalDay | LocalMoment | undefined {
+	if (!value || !isCalendarDay(value)) return undefined;
+	const { year, month, day } = value;
+	if (value.type === 'date') return { year, month, day };
+	const { hour, minute } = value;
+	const second = Number.isInteger(value.second) ? value.second : 0;
+	const timeReads = Number.isInteger(hour) && Number.isInteger(minute) && hour <= 23 && minute <= 59 && hour >= 0 && minute >= 0;
+	if (!timeReads) return { year, month, day };
+	if (!value.utc) return { year, month, day, hour, minute };
+	const local = new Date(Date.UTC(year, month - 1, day, hour, minute, second));
+	return { year: local.getFullYear(), month: local.getMonth() + 1, day: local.getDate(), hour: local.getHours(), minute: local.getMinutes() };
+}
+
+const hasTime = (value: LocalDay | LocalMoment | undefined): value is LocalMoment => value !== undefined && 'hour' in value;
+const dateText = ({ year, month, day }: LocalDay) => `${String(year).padStart(4, '0')}-${two(month)}-${two(day)}`;
+const timeText = ({ hour, minute }: LocalMoment) => `${two(hour)}:${two(minute)}`;
+const isoWeekday = ({ year, month, day }: LocalDay) => ((new Date(year, month - 1, day).getDay() + 6) % 7) + 1;
+
+function copyTexts(candidate: ImportCandidate, event: VEvent) {
+	if (event.location) candidate.location = event.location;
+	if (event.description) candidate.description = event.description;
+}
+
+function toCandidate(event: VEvent, uid: string, year: number): ImportCandidate | null {
+	const candidate: ImportCandidate = { uid, title: event.summary ?? '', category: 'book', selected: true };
+	const start = localValue(event.dtstart);
+	const end = localValue(event.dtend);
+	const rule = event.rrules[0];
+	if (rule?.freq === 'WEEKLY') {
+		const days = rule.byday ? rule.byday.map((item) => WEEKDAY_NUMBERS[item.day]) : start ? [isoWeekday(start)] : [];
+		// A repeated day would draw the class twice.
+		candidate.daysOfWeek = [...new Set(days)];
+		if (hasTime(start) && hasTime(end)) {
+			candidate.startTime = timeText(start);
+			candidate.endTime = timeText(end);
+		}
+	} else if (rule) {
+		if (start) {
+			// 29 February from an earlier year falls on the 28th in a year without it.
+			const day = isCalendarDay({ year, month: start.month, day: start.day }) ? start.day : 28;
+			candidate.date = dateText({ year, month: start.month, day });
+		}
+	} else if (start) {
+		candidate.date = dateText(start);
+		if (hasTime(start)) {
+			candidate.startTime = timeText(start);
+			if (hasTime(end)) candidate.endTime = timeText(end);
+		}
+	}
+	// Nothing would show, edit or delete an entry without a day.
+	if (!candidate.date && !candidate.daysOfWeek?.length) return null;
+	copyTexts(candidate, event);
+	return candidate;
+}
+
+/**
+ * The candidates of a calendar's events. A moved occurrence (RECURRENCE-ID) gives way to
+ * its listed master; candidates that still share a UID are listed once, the later one in
+ * the earlier one's place, since importing both would keep only the later anyway.
+ */
+export function calendarCandidates(calendar: VCalendar, year: number): ImportCandidate[] {
+	const read = calendar.events.flatMap((event) => {
+		const uid = event.uid;
+		if (!uid) return [];
+		const candidate = toCandidate(event, uid, year);
+		return candidate ? [{ candidate, override: event.getProperty('RECURRENCE-ID') !== undefined }] : [];
+	});
+	const masters = new Set(read.filter((entry) => !entry.override).map((entry) => entry.candidate.uid));
+	const byUid = new Map<string, number>();
+	const candidates: ImportCandidate[] = [];
+	for (const { candidate, override } of read) {
+		if (override && masters.has(candidate.uid)) continue;
+		const earlier = byUid.get(candidate.uid);
+		if (earlier === undefined) {
+			byUid.set(candidate.uid, candidates.length);
+			candidates.push(candidate);
+		} else {
+			candidates[earlier] = candidate;
+		}
+	}
+	return mergeContiguousBlocks(candidates);
+}
+
+export function parseIcsEvents(text: string, year: number): ImportCandidate[] {
+	return calendarCandidates(parseICalendar(text), year);
+}
+
+const minutes = (time: string) => Number(time.slice(0, 2)) * 60 + Number(time.slice(3, 5));
+
+/** Joins timed blocks of one class that follow each other without a gap. */
+export function mergeContiguousBlocks(candidates: ImportCandidate[]): ImportCandidate[] {
+	const groups = new Map<string, ImportCandidate[]>();
+	for (const candidate of candidates) {
+		if (!candidate.startTime || !candidate.endTime) {
+			groups.set(`standalone|${candidate.uid}`, [candidate]);
+			continue;
+		}
+		const day = candidate.daysOfWeek?.[0] ?? candidate.date ?? '';
+		const key = [candidate.title, candidate.location ?? '', candidate.description ?? '', day].join('|');
+		const group = groups.get(key);
+		if (group) group.push(candidate);
+		else groups.set(key, [candidate]);
+	}
+	const result: ImportCandidate[] = [];
+	for (const group of groups.values()) {
+		if (group.length === 1) {
+			result.push(group[0]);
+			continue;
+		}
+		const ordered = group.map((c, i) => [c, i] as const).sort(([a, i], [b, j]) => minutes(a.startTime!) - minutes(b.startTime!) || i - j);
+		let block = { ...ordered[0][0] };
+		for (const [member] of ordered.slice(1)) {
+			if (block.endTime === member.startTime) {
+				block.endTime = member.endTime;
+			} else {
+				result.push(block);
+				block = { ...member };
+			}
+		}
+		result.push(block);
+	}
+	return result;
+}
+
+/** The description an event would get: location and notes as the options say. */
+export function candidateDescription(candidate: ImportCandidate, options: ImportOptions): string[] {
+	const parts: string[] = [];
+	if (options.includeLocation && candidate.location) parts.push(candidate.location);
+	if (options.includeDescription && candidate.description) parts.push(candidate.description);
+	return parts;
+}
+
+/** Cuts a text to `limit` UTF-16 units without leaving half of a surrogate pair. */
+function cutText(text: string, limit: number): string {
+	if (text.length <= limit) return text;
+	const last = text.charCodeAt(limit - 1);
+	return text.slice(0, last >= 0xd800 && last <= 0xdbff ? limit - 1 : limit);
+}
+
+export function toScheduleEvent(candidate: ImportCandidate, options: ImportOptions): ScheduleEvent {
+	// Candidates always carry their file's UID; the fallback is the same kind of id the app makes.
+	const event: ScheduleEvent = { id: candidate.uid || crypto.randomUUID(), category: candidate.category };
+	if (candidate.title) event.title = candidate.title;
+	if (candidate.daysOfWeek) event.daysOfWeek = [...candidate.daysOfWeek];
+	if (candidate.date) event.date = candidate.date;
+	if (candidate.startTime) event.startTime = candidate.startTime;
+	if (candidate.endTime) event.endTime = candidate.endTime;
+	const parts = candidateDescription(candidate, options);
+	if (parts.length > 0) event.description = cutText(parts.join('\n'), DESCRIPTION_LIMIT);
+	return event;
+}
