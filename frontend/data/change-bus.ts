@@ -26,10 +26,14 @@ export const FEATURE_CONFIG: Readonly<Record<Feature, { persist: boolean; sync: 
 
 export const PREFERENCES_ENTITY_ID = '__global__';
 
+const queueKey = (event: Pick<ChangeEvent, 'semesterId' | 'feature'>) => `${event.semesterId}|${event.feature}`;
+
 /** Single ordered queue: every handler finishes with an event before any handler sees the next. */
 export class ChangeBus {
 	private queue: Promise<void> = Promise.resolve();
 	private handlers: { feature: Feature | null; handler: ChangeHandler }[] = [];
+	/** Events emitted but not yet fully handled, by semester and feature. */
+	private unhandled = new Map<string, number>();
 	private semesterIdProvider: () => string = () => '';
 
 	constructor(private readonly deviceId: string) {}
@@ -48,7 +52,23 @@ export class ChangeBus {
 			origin: 'local',
 			timestamp: Date.now()
 		});
-		this.queue = this.queue.then(() => this.deliver(event));
+		const key = queueKey(event);
+		this.unhandled.set(key, (this.unhandled.get(key) ?? 0) + 1);
+		this.queue = this.queue.then(async () => {
+			await this.deliver(event);
+			const left = this.unhandled.get(key)! - 1;
+			if (left === 0) this.unhandled.delete(key);
+			else this.unhandled.set(key, left);
+		});
+	}
+
+	/**
+	 * Whether an event of the same semester and feature waits behind this one. A handler
+	 * that writes the feature's whole current state may then leave the write to that later
+	 * event, which sees this change too: a bulk import costs one write, not one per record.
+	 */
+	hasLaterQueued(event: ChangeEvent): boolean {
+		return (this.unhandled.get(queueKey(event)) ?? 0) > 1;
 	}
 
 	subscribe(feature: Feature, handler: ChangeHandler): () => void {

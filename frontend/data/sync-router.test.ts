@@ -104,3 +104,26 @@ describe('store routines', () => {
 		expect(await root.syncRouter._semesterHasRealContent('a')).toBe(false);
 	});
 });
+
+describe('bulk changes', () => {
+	it('two thousand added events cost one write of the schedule list, and every one is stored', async () => {
+		const { root, file, settled } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]] });
+		const pushed: string[] = [];
+		root.syncRouter.setPushStep(async (e) => void pushed.push(e.entityId));
+		for (let i = 0; i < 2000; i++) root.schedule.add({ id: `ev-${i}`, category: 'book', date: '2026-03-02' });
+		await settled();
+		expect(setKeys()).toEqual(['a_SCH']);
+		expect((file.contents().a_SCH as unknown[]).length).toBe(2000);
+		expect(pushed).toHaveLength(2000);
+	});
+
+	it('a change queued for another feature still writes each feature once', async () => {
+		const { root, file, settled } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]] });
+		root.schedule.add({ id: 'e1', category: 'book', date: '2026-03-02' });
+		root.todos.add({ text: 'Guía', completed: false });
+		root.schedule.add({ id: 'e2', category: 'book', date: '2026-03-03' });
+		await settled();
+		expect(setKeys()).toEqual(['a_TOD', 'a_SCH']);
+		expect(file.contents().a_SCH).toHaveLength(2);
+	});
+});

@@ -43,6 +43,7 @@ export class SyncRouter {
 		// Only the event's own semester may be written, and only while it is the one in memory:
 		// records of a semester being switched away from or removed never land under other keys.
 		if (event.semesterId === '' || event.semesterId !== this.root.activeId) return;
+		if (this.bus.hasLaterQueued(event)) return;
 		return this._persistFeature(event.feature);
 	}
 
