@@ -1,0 +1,73 @@
+import { describe, expect, it } from 'vitest';
+import type { ScheduleEvent } from '$data';
+import { foundHeading, ImportDialogState, importLabel } from './import-dialog.svelte';
+
+const calendar = (...events: string[][]) =>
+	['BEGIN:VCALENDAR', ...events.flatMap((lines) => ['BEGIN:VEVENT', ...lines, 'END:VEVENT']), 'END:VCALENDAR'].join('\n');
+const file = (name: string, text: string) => {
+	const bytes = new TextEncoder().encode(text);
+	return { name, size: bytes.length, bytes: () => bytes };
+};
+const two = calendar(
+	['UID:a', 'SUMMARY:Cálculo', 'DTSTART:20260302T083000', 'DTEND:20260302T100000', 'RRULE:FREQ=WEEKLY;BYDAY=MO', 'LOCATION:Sala 1', 'DESCRIPTION:Guía'],
+	['UID:b', 'SUMMARY:Certamen', 'DTSTART:20260415']
+);
+
+describe('texts', () => {
+	it.each([
+		[1, '1 evento encontrado', 'Importar 1 evento'],
+		[2, '2 eventos encontrados', 'Importar 2 eventos'],
+		[0, '0 eventos encontrados', 'Importar 0 eventos']
+	])('%i', (n, heading, label) => {
+		expect(foundHeading(n)).toBe(heading);
+		expect(importLabel(n)).toBe(label);
+	});
+});
+
+describe('ImportDialogState', () => {
+	it('refuses a wrong ending without reading, and clears the error with the next file', async () => {
+		const state = new ImportDialogState(() => 2026);
+		await state.choose({ name: 'horario.ICS', size: 1, bytes: () => { throw new Error('read'); } });
+		expect(state.error).toBe('El archivo debe ser .ics');
+		await state.choose(file('horario.ics', two));
+		expect(state.error).toBe('');
+		expect(state.fileName).toBe('horario.ics');
+		expect(state.candidates.map((c) => c.uid)).toEqual(['a', 'b']);
+	});
+
+	it('shows the empty-file error and an unreadable file silently', async () => {
+		const state = new ImportDialogState(() => 2026);
+		await state.choose(file('vacio.ics', calendar(['SUMMARY:x'])));
+		expect(state.error).toBe('No se encontraron eventos en el archivo');
+		await state.choose({ name: 'roto.ics', size: 1, bytes: () => Promise.reject(new Error('gone')) });
+		expect([state.error, state.candidates]).toEqual(['', []]);
+	});
+
+	it('selects, previews under the options and imports the selected entries in order, once', async () => {
+		const state = new ImportDialogState(() => 2026);
+		await state.choose(file('h.ics', two));
+		expect([state.allSelected, state.noneSelected, state.selectedCount]).toEqual([true, false, 2]);
+		expect(state.previewLines(state.candidates[0])).toEqual(['Sala 1', 'Guía']);
+		state.includeLocation = false;
+		expect(state.previewLines(state.candidates[0])).toEqual(['Guía']);
+		state.selectAll(false);
+		expect(state.noneSelected).toBe(true);
+		state.toggle(1);
+		state.toggle(0);
+		const added: ScheduleEvent[] = [];
+		let closed = 0;
+		const first = state.importSelected((e) => added.push(e), () => closed++);
+		const second = state.importSelected((e) => added.push(e), () => closed++);
+		await Promise.all([first, second]);
+		expect(added.map((e) => [e.id, e.description])).toEqual([['a', 'Guía'], ['b', undefined]]);
+		expect(closed).toBe(1);
+		expect(state.importing).toBe(false);
+	});
+
+	it('"Cambiar archivo" returns to the upload view', async () => {
+		const state = new ImportDialogState(() => 2026);
+		await state.choose(file('h.ics', two));
+		state.reset();
+		expect([state.candidates, state.fileName, state.error]).toEqual([[], '', '']);
+	});
+});
