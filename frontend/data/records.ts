@@ -29,8 +29,10 @@ export type StrategyId = 'punto_medio' | 'minimo_esfuerzo' | 'maximo_seguridad' 
 export type RenderType = 'assignment' | 'constraint' | 'domain';
 
 export interface LibertadEntry {
-	label: string;
-	raw: number;
+	/** Absent for a constraint written without a label. */
+	label?: string;
+	/** The constraint's line as written. */
+	raw: string;
 	slack: number;
 	penalty: number;
 }

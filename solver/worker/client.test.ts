@@ -75,6 +75,18 @@ describe('SolverClient', () => {
 		expect(ProtocolWorker.created[0].posted[1]).not.toHaveProperty('escenarioId');
 	});
 
+	test('reports the id of each request as it is posted', async () => {
+		vi.stubGlobal('Worker', ProtocolWorker);
+		const client = new SolverClient();
+		const ids: number[] = [];
+		const replies = await Promise.all([
+			client.solve(SCRIPT, 'punto_medio', 'esc-1', (id) => ids.push(id)),
+			client.solve(SCRIPT, 'punto_medio', undefined, (id) => ids.push(id))
+		]);
+		expect(ids).toEqual([1, 2]);
+		expect(replies.map((reply) => reply.requestId)).toEqual(ids);
+	});
+
 	test('not-a-number slack survives the worker boundary', async () => {
 		vi.stubGlobal('Worker', ProtocolWorker);
 		const reply = await new SolverClient().solve('dominio x [0, 10]\nx / 0 >= 1', 'punto_medio');

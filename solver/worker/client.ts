@@ -28,14 +28,23 @@ export class SolverClient {
 		};
 	}
 
-	/** Posts one request; the promise resolves with its reply, successful or not. */
-	solve(fs: string, strategy: string, escenarioId?: string): Promise<SolveReply> {
+	/**
+	 * Posts one request; the promise resolves with its reply, successful or not. `onPosted`
+	 * learns the request's id as it is posted, for callers that match replies to requests.
+	 */
+	solve(
+		fs: string,
+		strategy: string,
+		escenarioId?: string,
+		onPosted?: (requestId: number) => void
+	): Promise<SolveReply> {
 		const requestId = ++this.#nextRequestId;
 		const request: SolveRequest = { fs, strategy, requestId };
 		if (escenarioId !== undefined) request.escenarioId = escenarioId;
 		return new Promise((resolve) => {
 			this.#pending.set(requestId, { escenarioId, settle: resolve });
 			this.#worker.postMessage(request);
+			onPosted?.(requestId);
 		});
 	}
 

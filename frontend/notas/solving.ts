@@ -1,0 +1,304 @@
+// Solving grade scenarios for the scenarios page: what is sent to the solver, when a stored
+// result still holds, which answers count and where they are stored. Framework-free: the
+// page hands in a reactive state object and the scenario collection.
+import { scenarioHash } from '../data';
+import type { Escenario, EscenarioResult, StrategyId } from '../data';
+import type { JsSolverResult, SolveReply } from '../../solver/worker/client';
+import { parseRulesForDisplay } from './rules-display';
+import { GUARANTEED_PROBABILITY } from './scenario-status';
+
+export const DEFAULT_STRATEGY: StrategyId = 'punto_medio';
+
+/** What the overview knows of one scenario's solve; null when it failed. */
+export interface OverviewEntry {
+	feasible: boolean;
+	probability: number;
+}
+
+export type OverviewResults = Map<string, OverviewEntry | null>;
+
+/** Page state that views read; the page makes it reactive. */
+export interface SolvingState {
+	selectedId: string;
+	strategy: StrategyId;
+	currentResult: EscenarioResult | null;
+	solving: boolean;
+	lastError: string | null;
+	results: OverviewResults;
+}
+
+export function createSolvingState(): SolvingState {
+	return {
+		selectedId: '',
+		strategy: DEFAULT_STRATEGY,
+		currentResult: null,
+		solving: false,
+		lastError: null,
+		results: new Map()
+	};
+}
+
+/** The scenario collection as this module uses it. */
+export interface ScenarioStore {
+	get(id: string): Escenario | undefined;
+	all(): Escenario[];
+	update(id: string, changes: Partial<Omit<Escenario, 'id'>>): void;
+	setLastResult(id: string, result: EscenarioResult | null): void;
+	setLastHash(id: string, hash: string): void;
+}
+
+/** The solver worker's client as this module uses it. */
+export interface SolveChannel {
+	solve(
+		fs: string,
+		strategy: string,
+		escenarioId?: string,
+		onPosted?: (requestId: number) => void
+	): Promise<SolveReply>;
+}
+
+/**
+ * A number as the rules language reads it: the shortest text that reads back as the same
+ * number, spelled out in full where JS would use exponent form (the language has no
+ * exponents, "1e-7" would read as 1).
+ */
+export function plainDecimal(value: number): string {
+	const text = String(value);
+	const match = /^(-?)(\d)(?:\.(\d+))?e([+-]\d+)$/.exec(text);
+	if (!match) return text;
+	const [, sign, lead, fraction = '', exponentText] = match;
+	const exponent = Number(exponentText);
+	const digits = lead + fraction;
+	if (exponent < 0) return `${sign}0.${'0'.repeat(-exponent - 1)}${digits}`;
+	return sign + digits + '0'.repeat(exponent - fraction.length);
+}
+
+/** The rules followed by one line per entered grade, in the order the grades were first entered. */
+export function solverText(escenario: Pick<Escenario, 'scriptRaw' | 'variableEntries'>): string {
+	const lines = Object.entries(escenario.variableEntries)
+		.filter((entry): entry is [string, number] => entry[1] !== null && entry[1] !== undefined)
+		.map(([name, value]) => `${name} = ${plainDecimal(value)}`);
+	return lines.length === 0 ? escenario.scriptRaw : `${escenario.scriptRaw}\n${lines.join('\n')}`;
+}
+
+/** Rules that are blank or hold no readable statement are never sent. */
+export function hasSolvableRules(scriptRaw: string): boolean {
+	return scriptRaw.trim() !== '' && parseRulesForDisplay(scriptRaw).length > 0;
+}
+
+/** The five fields of an answer that a scenario keeps. */
+export function keptResult(result: JsSolverResult): EscenarioResult {
+	return {
+		feasible: result.feasible,
+		plan: result.plan,
+		probability: result.probability,
+		constraint_violations: result.constraint_violations ?? [],
+		libertad: result.libertad ?? []
+	};
+}
+
+function cachedResult(escenario: Escenario, strategy: string): EscenarioResult | null {
+	const hash = scenarioHash(solverText(escenario), strategy);
+	return escenario.lastResult && escenario.lastHash === hash ? escenario.lastResult : null;
+}
+
+interface DetailRequest {
+	requestId: number;
+	escenarioId: string;
+	text: string;
+	strategy: StrategyId;
+}
+
+/**
+ * One visit's solving: detail evaluations and overview batches share the client's request
+ * numbering; the worker answers in the order posted.
+ */
+export class ScenarioSolving {
+	#pending: DetailRequest | null = null;
+	#latestRequestId = 0;
+
+	constructor(
+		readonly state: SolvingState,
+		private readonly scenarios: ScenarioStore,
+		private readonly client: SolveChannel | null,
+		private readonly logError: (message: string) => void = (message) => console.error(message)
+	) {}
+
+	/** Selects a scenario and shows its stored result at once; false when nothing changed. */
+	select(id: string): boolean {
+		const escenario = this.scenarios.get(id);
+		if (!escenario || this.state.selectedId === id) return false;
+		this.state.selectedId = id;
+		this.state.currentResult = escenario.lastResult;
+		this.state.lastError = null;
+		this.state.strategy = escenario.lastStrategy ?? DEFAULT_STRATEGY;
+		return true;
+	}
+
+	/** Leaves the detail and runs a fresh overview batch. */
+	back(): void {
+		this.state.selectedId = '';
+		this.state.currentResult = null;
+		this.state.lastError = null;
+		this.runOverviewBatch();
+	}
+
+	changeStrategy(strategy: StrategyId): void {
+		if (strategy === this.state.strategy) return;
+		this.state.strategy = strategy;
+		this.state.currentResult = null;
+		if (this.state.selectedId) this.scenarios.update(this.state.selectedId, { lastStrategy: strategy });
+	}
+
+	/** Shows the stored result when it still holds for the selected scenario, else asks the solver. */
+	evaluateDetail(): void {
+		const { state } = this;
+		const escenario = state.selectedId ? this.scenarios.get(state.selectedId) : undefined;
+		if (!escenario || !this.client || !hasSolvableRules(escenario.scriptRaw)) {
+			state.currentResult = null;
+			state.solving = false;
+			state.lastError = null;
+			return;
+		}
+		const cached = cachedResult(escenario, state.strategy);
+		if (cached) {
+			state.currentResult = cached;
+			state.solving = false;
+			state.lastError = null;
+			return;
+		}
+		const text = solverText(escenario);
+		const strategy = state.strategy;
+		state.solving = true;
+		state.lastError = null;
+		let request: DetailRequest | null = null;
+		const reply = this.client.solve(text, strategy, undefined, (requestId) => {
+			this.#latestRequestId = requestId;
+			request = { requestId, escenarioId: escenario.id, text, strategy };
+			this.#pending = request;
+		});
+		void reply.then((answer) => {
+			if (request) this.#acceptDetail(answer, request);
+		});
+	}
+
+	#acceptDetail(reply: SolveReply, request: DetailRequest): void {
+		const { state } = this;
+		const selected = this.scenarios.get(state.selectedId);
+		const stillWanted =
+			this.#pending === request &&
+			request.requestId === this.#latestRequestId &&
+			request.escenarioId === state.selectedId &&
+			selected !== undefined &&
+			request.text === solverText(selected) &&
+			request.strategy === state.strategy;
+		if (!stillWanted) return;
+		if (reply.hasError) {
+			state.lastError = reply.error;
+			this.logError(reply.error);
+			state.currentResult = null;
+		} else {
+			const result = keptResult(reply.result);
+			state.currentResult = result;
+			this.scenarios.setLastResult(request.escenarioId, result);
+			this.scenarios.setLastHash(request.escenarioId, scenarioHash(request.text, request.strategy));
+		}
+		state.solving = false;
+		this.#pending = null;
+	}
+
+	/** Fills the overview from stored results and asks the solver for every other solvable scenario. */
+	runOverviewBatch(): void {
+		const results: OverviewResults = new Map();
+		for (const escenario of this.scenarios.all()) {
+			if (!hasSolvableRules(escenario.scriptRaw)) continue;
+			const strategy = escenario.lastStrategy ?? DEFAULT_STRATEGY;
+			const cached = cachedResult(escenario, strategy);
+			if (cached) {
+				results.set(escenario.id, { feasible: cached.feasible, probability: cached.probability });
+				continue;
+			}
+			// Without a worker no answer will ever come: the card says so instead of waiting.
+			if (!this.client) {
+				results.set(escenario.id, null);
+				continue;
+			}
+			const text = solverText(escenario);
+			const reply = this.client.solve(text, strategy, escenario.id, (requestId) => {
+				this.#latestRequestId = requestId;
+			});
+			void reply.then((answer) => this.#acceptOverview(answer, escenario.id, text, strategy));
+		}
+		this.state.results = results;
+	}
+
+	#acceptOverview(reply: SolveReply, escenarioId: string, text: string, strategy: string): void {
+		const results: OverviewResults = new Map(this.state.results);
+		if (reply.hasError) {
+			results.set(escenarioId, null);
+		} else {
+			const result = keptResult(reply.result);
+			results.set(escenarioId, { feasible: result.feasible, probability: result.probability });
+			this.scenarios.setLastResult(escenarioId, result);
+			if (this.scenarios.get(escenarioId)) this.scenarios.setLastHash(escenarioId, scenarioHash(text, strategy));
+		}
+		this.state.results = results;
+	}
+}
+
+export interface OverviewCounts {
+	garantizados: number;
+	factibles: number;
+	noFactibles: number;
+	sinDatos: number;
+	resolviendo: number;
+}
+
+export function overviewCounts(scenarios: readonly Escenario[], results: OverviewResults): OverviewCounts {
+	const counts: OverviewCounts = { garantizados: 0, factibles: 0, noFactibles: 0, sinDatos: 0, resolviendo: 0 };
+	for (const escenario of scenarios) {
+		if (!hasSolvableRules(escenario.scriptRaw)) continue;
+		const entry = results.get(escenario.id);
+		if (entry === undefined) counts.resolviendo++;
+		else if (entry === null || !entry.feasible) counts.noFactibles++;
+		else if (entry.probability >= GUARANTEED_PROBABILITY) counts.garantizados++;
+		else counts.factibles++;
+	}
+	counts.sinDatos =
+		scenarios.length - counts.garantizados - counts.factibles - counts.noFactibles - counts.resolviendo;
+	return counts;
+}
+
+export type LegendKey = keyof OverviewCounts;
+
+/** Bar and legend order. */
+export const LEGEND_ORDER: readonly LegendKey[] = ['garantizados', 'factibles', 'noFactibles', 'sinDatos', 'resolviendo'];
+
+const LEGEND_WORDS: Record<LegendKey, { word: string; plural: boolean }> = {
+	garantizados: { word: 'garantizado', plural: true },
+	factibles: { word: 'factible', plural: true },
+	noFactibles: { word: 'no factible', plural: true },
+	sinDatos: { word: 'sin datos', plural: false },
+	resolviendo: { word: 'resolviendo', plural: false }
+};
+
+/** "1 garantizado", "2 garantizados", "3 sin datos". */
+export function legendText(key: LegendKey, count: number): string {
+	const { word, plural } = LEGEND_WORDS[key];
+	return `${count} ${word}${plural && count !== 1 ? 's' : ''}`;
+}
+
+export type CardState =
+	| { kind: 'sin-reglas' }
+	| { kind: 'resolviendo' }
+	| { kind: 'error' }
+	| { kind: 'result'; feasible: boolean; probability: number; percent: string };
+
+/** What a scenario's overview card shows. */
+export function cardState(escenario: Escenario, results: OverviewResults): CardState {
+	if (!hasSolvableRules(escenario.scriptRaw)) return { kind: 'sin-reglas' };
+	const entry = results.get(escenario.id);
+	if (entry === undefined) return { kind: 'resolviendo' };
+	if (entry === null) return { kind: 'error' };
+	return { kind: 'result', ...entry, percent: `${Math.round(entry.probability * 100)}%` };
+}
