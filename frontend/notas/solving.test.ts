@@ -314,7 +314,9 @@ describe('overview batch', () => {
 		]);
 		expect(store.calls.map(([name, id]) => [name, id])).toEqual([
 			['setLastResult', 'fresh'],
-			['setLastHash', 'fresh']
+			['setLastHash', 'fresh'],
+			// Removed meanwhile: the collection ignores the result, and no hash is stored.
+			['setLastResult', 'stale']
 		]);
 		expect(store.get('fresh')?.lastHash).toBe(scenarioHash(`${RULES}\nC1 = 1`, 'punto_medio'));
 		expect(state.currentResult).toBe(cachedResult);
