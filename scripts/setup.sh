@@ -11,6 +11,7 @@ DEBIAN_PACKAGES=(
   emscripten node-acorn unicode-data glpk-utils
   nodejs npm
   xvfb xauth x11-apps x11-utils xdotool imagemagick webkit2gtk-driver openbox
+  postgresql
 )
 
 missing=()
@@ -25,12 +26,19 @@ if command -v node >/dev/null && command -v npm >/dev/null; then
 fi
 if ((${#missing[@]})); then
   echo "Installing Debian packages: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  # Another install may hold the package lock for a while: wait for it.
+  for attempt in $(seq 30); do
+    if apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null; then
+      break
+    fi
+    ((attempt < 30)) || exit 1
+    echo "apt is busy; trying again in 10 s"
+    sleep 10
+  done
 fi
 
 # npm ci only when the lock file changed since the last install.
-for dir in frontend e2e; do
+for dir in frontend e2e backend; do
   [[ -f "$dir/package-lock.json" ]] || continue
   stamp="$dir/node_modules/.lock-stamp"
   sum=$(sha256sum "$dir/package-lock.json" | cut -d' ' -f1)

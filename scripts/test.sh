@@ -12,6 +12,14 @@ ctest --test-dir out --output-on-failure -j"$(nproc)" || status=1
 echo "== Front-end tests (Vitest)"
 (cd frontend && npx vitest run) || status=1
 
+echo "== Local backend"
+trap 'scripts/backend.sh stop' EXIT
+trap 'exit 130' INT TERM
+scripts/backend.sh start || exit 1
+
+echo "== Backend contract tests"
+(cd backend && npm test) || status=1
+
 if [[ -f e2e/package.json ]]; then
   echo "== End-to-end tests (real program under Xvfb)"
   (cd e2e && npm test) || status=1

@@ -17,6 +17,10 @@
 //   await app.clearClock()            // turns the simulated clock off
 //   await app.restart()               // ends the program, starts it again on the same data
 //                                     //   folders (app.driver is a new session afterwards)
+//   await app.restart({ args })       //   ... with exactly these program arguments (WebDriver
+//                                     //   control then comes from the environment)
+//   await app.launchAgain(args)       // a later launch of the program in the same session
+//                                     //   environment; resolves with its exit code
 //   await app.quit()                  // ends program, driver and display; removes the folders
 //
 // Lower-level pieces, for the start-up benchmark and tests that pass their own
@@ -214,11 +218,19 @@ export async function launch() {
       }
     },
 
-    async restart() {
+    async restart({ args } = {}) {
       await closeSession(this.driver, server.process.pid);
       await stop(server.process);
-      server = await startDriver(env);
-      this.driver = await openSession(server.url);
+      server = await startDriver(args ? { ...env, ZELBORA_AUTOMATION: '1' } : env);
+      this.driver = await openSession(server.url, args);
+    },
+
+    launchAgain(args) {
+      return new Promise((done, fail) => {
+        const child = spawn(programPath, args, { env, stdio: 'ignore' });
+        child.once('error', fail);
+        child.once('exit', (code, signal) => done(signal ?? code));
+      });
     },
 
     async quit() {
