@@ -13,6 +13,20 @@ const config = {
 			lib: 'lib',
 			hooks: { client: 'frame/hooks.client' }
 		},
+		// What a section may import besides its own files; the lint check holds sections to these.
+		alias: {
+			$data: 'data/index.ts',
+			$ui: 'ui/index.ts',
+			$native: 'native/index.ts',
+			$solver: '../solver/worker'
+		},
+		// The sources are not under src/: have the type check cover every front-end folder and the solver worker.
+		typescript: {
+			config: (tsconfig) => {
+				tsconfig.include.push('../**/*.ts', '../**/*.svelte', '../../solver/worker/**/*.ts');
+				tsconfig.exclude.push('../build/**', '../../solver/worker/**/*.test.ts');
+			}
+		},
 		// A fixed version keeps two builds of the same sources byte-identical,
 		// which the embedded asset table relies on.
 		version: { name: '2.5.0' }

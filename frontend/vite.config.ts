@@ -1,16 +1,39 @@
 import { sveltekit } from '@sveltejs/kit/vite';
 import { defineConfig } from 'vitest/config';
 
+const EXCLUDE = ['node_modules/**', 'build/**', '.svelte-kit/**'];
+// Component tests mount Svelte components, which needs the browser build of Svelte and a DOM.
+const COMPONENT_TESTS = '**/*.component.test.ts';
+
 export default defineConfig({
 	plugins: [sveltekit()],
 	worker: { format: 'es' },
 	// The solver worker and its client live in ../solver/worker.
 	server: { fs: { allow: ['.', '../solver/worker'] } },
 	test: {
-		include: ['**/*.test.ts', '../solver/worker/**/*.test.ts'],
-		exclude: ['node_modules/**', 'build/**', '.svelte-kit/**'],
-		environment: 'node',
 		// One zone with daylight-saving changes for every run, whatever the machine's zone.
-		env: { TZ: 'America/Santiago' }
+		env: { TZ: 'America/Santiago' },
+		projects: [
+			{
+				extends: true,
+				test: {
+					name: 'unit',
+					include: ['**/*.test.ts', '../solver/worker/**/*.test.ts'],
+					exclude: [...EXCLUDE, COMPONENT_TESTS],
+					environment: 'node'
+				}
+			},
+			{
+				extends: true,
+				resolve: { conditions: ['browser'] },
+				test: {
+					name: 'components',
+					include: [COMPONENT_TESTS],
+					exclude: EXCLUDE,
+					environment: 'happy-dom',
+					setupFiles: ['ui/test/component-setup.ts']
+				}
+			}
+		]
 	}
 });

@@ -14,7 +14,6 @@ export { copyToClipboard } from './clipboard';
 export { scenarioHash } from './scenario-hash';
 export { THEMES, type Theme } from './themes';
 export { applyTheme } from './preferences.svelte';
-export { invoke } from './invoke';
 export { STORE_KEY_CODES } from './store';
 export { DataRoot, PLACEHOLDER_SEMESTER_NAME, type MockDataset } from './data-root.svelte';
 

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { setInvoke } from './invoke';
+import { setInvoke } from '../native/invoke';
 import { PersistentStore } from './store';
 import { createStoreStandIn } from './store-stand-in';
 

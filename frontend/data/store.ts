@@ -1,4 +1,4 @@
-import { invoke } from './invoke';
+import { invoke } from '../native/invoke';
 import type { EntityFeature } from './change-bus';
 
 export const STORE_FILE = 'zelbora.json';

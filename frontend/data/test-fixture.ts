@@ -1,7 +1,7 @@
 // Builds a data layer over the in-memory store commands, for tests.
 import { ChangeBus, type ChangeEvent } from './change-bus';
 import { DataRoot } from './data-root.svelte';
-import { setInvoke } from './invoke';
+import { setInvoke } from '../native/invoke';
 import { PersistentStore } from './store';
 import { createStoreStandIn } from './store-stand-in';
 

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { setInvoke } from '../data/invoke';
-import { openExternal } from '../sync/open-external';
-import { closeWindow, minimizeWindow, toggleMaximizeWindow } from './window-controls';
+import { setInvoke } from './invoke';
+import { openExternal } from './opener';
+import { closeWindow, minimizeWindow, toggleMaximizeWindow } from './window';
 
 type Call = [string, unknown];
 

@@ -1,6 +1,6 @@
 // The title bar's window buttons. A refused or failed command leaves the
 // window as it was and shows nothing.
-import { invoke } from '../data/invoke';
+import { invoke } from './invoke';
 
 const MAIN_WINDOW = { label: 'main' };
 const STATE_POLLS = 20;

@@ -1,4 +1,4 @@
-import { invoke } from '../data/invoke';
+import { invoke } from './invoke';
 
 /** Opens an address in the system's default handler (the browser for web addresses); rejects when the shell refuses it. */
 export function openExternal(url: string): Promise<void> {

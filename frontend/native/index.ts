@@ -1,0 +1,5 @@
+// The page's calls into the native shell: commands, window buttons, the system opener and events.
+export { invoke, setInvoke, type InvokeFn } from './invoke';
+export { closeWindow, minimizeWindow, toggleMaximizeWindow } from './window';
+export { openExternal } from './opener';
+export { listen, type ShellEvent, type Unlisten } from './events';
