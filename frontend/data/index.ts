@@ -11,6 +11,7 @@ export { newId } from './ids';
 import { exposeClockToAutomation } from './clock.svelte';
 export { now, simulatedClock, SimulatedClock } from './clock.svelte';
 export { copyToClipboard } from './clipboard';
+export { CopiedFeedback, COPIED_FEEDBACK_MS } from './copied-feedback.svelte';
 export { scenarioHash } from './scenario-hash';
 export { THEMES, type Theme } from './themes';
 export { applyTheme } from './preferences.svelte';
