@@ -8,7 +8,7 @@ export interface ContentLine {
 }
 
 // Most lines have no parameters; sharing one empty map keeps large files cheap to hold.
-const NO_PARAMS: ReadonlyMap<string, never> = new Map();
+const NO_PARAMS: ReadonlyMap<string, string | string[]> = new Map();
 
 /** Line breaks become LF; a break followed by one blank (a fold) is removed with that blank. */
 export function unfold(text: string): string {

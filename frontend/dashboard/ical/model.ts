@@ -2,7 +2,7 @@
 import {
 	decodeValue,
 	type ICalDate,
-	ICalDateTime,
+	type ICalDateTime,
 	type ICalDuration,
 	type ICalGeo,
 	type ICalPeriod,
@@ -107,7 +107,7 @@ export class ICalProperty {
 
 function typed<T extends { type: string }>(value: Scalar, ...types: T['type'][]): T | undefined {
 	return typeof value === 'object' && (types as string[]).includes(value.type)
-		? (value as T)
+		? (value as unknown as T)
 		: undefined;
 }
 
