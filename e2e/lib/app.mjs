@@ -7,8 +7,6 @@
 //                                     //   page loaded and window.__ZELBORA__ present
 //   app.dataDir                       // the application-data folder (store files live here)
 //   app.display                       // the X display, e.g. ":5", for xdotool or import
-//   app.windowManager                 // true when a window manager (openbox) runs on it, so
-//                                     //   minimising and maximising take effect
 //   await app.invoke(cmd, args)       // window.__ZELBORA__.invoke in the page:
 //                                     //   { value } when it resolves, { error } when it rejects
 //   await app.readStoreFile(name)     // parsed JSON of a file in dataDir, null when absent
@@ -71,12 +69,16 @@ export function startDisplay() {
   });
 }
 
-// Minimise and maximise need a window manager; without openbox they do nothing.
+// Minimise, maximise, dragging and closing by key need a window manager:
+// without one they do nothing, so a missing openbox fails the launch.
 function startWindowManager(env) {
-  return new Promise((done) => {
+  return new Promise((done, fail) => {
     const wm = spawn('openbox', ['--startup', 'echo zelbora-e2e-ready'], { env, stdio: ['ignore', 'pipe', 'ignore'] });
     let text = '';
-    wm.once('error', () => done(null));
+    wm.once('error', (error) =>
+      fail(new Error(`the end-to-end tests need the window manager openbox (scripts/setup.sh installs it): ${error.message}`)),
+    );
+    wm.once('exit', (code) => fail(new Error(`the window manager openbox ended with ${code} before it was ready`)));
     wm.stdout.on('data', (chunk) => {
       text += chunk;
       if (text.includes('zelbora-e2e-ready')) done(wm);
@@ -187,14 +189,20 @@ export async function launch() {
   const display = await startDisplay();
   const env = { ...process.env, DISPLAY: display.display, XDG_DATA_HOME: dataHome, XDG_RUNTIME_DIR: runtimeDir };
   delete env.WAYLAND_DISPLAY;
-  const windowManager = await startWindowManager(env);
+  let windowManager;
+  try {
+    windowManager = await startWindowManager(env);
+  } catch (error) {
+    await stop(display.process);
+    await rm(root, { recursive: true, force: true });
+    throw error;
+  }
   // One driver per session: WebKitWebDriver does not start the program again for a second session.
   let server = await startDriver(env);
 
   const app = {
     driver: await openSession(server.url),
     display: display.display,
-    windowManager: windowManager !== null,
     dataDir: '',
 
     invoke(cmd, args) {

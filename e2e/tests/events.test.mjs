@@ -12,17 +12,21 @@ after(async () => {
   await app?.quit();
 });
 
-// Listens, emits through native code, and collects what the listener saw.
+// Listens, emits through native code, and collects what the listener saw. A
+// control event emitted last ends the collection: events reach the page in the
+// order they were raised, so whatever the listener was going to hear has come
+// once the control listener hears its own.
 async function roundTrip(event, payload, { unlistenFirst = false } = {}) {
   return app.driver.executeAsyncScript(
     `const [event, payload, unlistenFirst, done] = arguments;
      const seen = [];
-     window.__ZELBORA__.listen(event, (e) => seen.push(e)).then(async (unlisten) => {
+     const bridge = window.__ZELBORA__;
+     bridge.listen('control', () => done(seen)).then(() => bridge.listen(event, (e) => seen.push(e))).then(async (unlisten) => {
        if (unlistenFirst) await unlisten();
-       await window.__ZELBORA__.invoke('plugin:event|emit', { event, payload });
-       await window.__ZELBORA__.invoke('plugin:event|emit_to', { target: 'main', event, payload: 'to main' });
-       await window.__ZELBORA__.invoke('plugin:event|emit_to', { target: 'elsewhere', event, payload: 'lost' });
-       setTimeout(() => done(seen), 200);
+       await bridge.invoke('plugin:event|emit', { event, payload });
+       await bridge.invoke('plugin:event|emit_to', { target: 'main', event, payload: 'to main' });
+       await bridge.invoke('plugin:event|emit_to', { target: 'elsewhere', event, payload: 'lost' });
+       await bridge.invoke('plugin:event|emit', { event: 'control', payload: null });
      }, (error) => done({ error }));`,
     event,
     payload,
@@ -53,9 +57,14 @@ test('listeners of other events are not called', async () => {
   const seen = await app.driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
     const seen = [];
-    window.__ZELBORA__.listen('one', () => seen.push('one')).then(async () => {
-      await window.__ZELBORA__.invoke('plugin:event|emit', { event: 'two', payload: null });
-      setTimeout(() => done(seen), 200);
+    const bridge = window.__ZELBORA__;
+    Promise.all([
+      bridge.listen('one', () => seen.push('one')),
+      bridge.listen('two', () => seen.push('two')),
+      bridge.listen('control', () => done(seen)),
+    ]).then(async () => {
+      await bridge.invoke('plugin:event|emit', { event: 'two', payload: null });
+      await bridge.invoke('plugin:event|emit', { event: 'control', payload: null });
     });`);
-  assert.deepEqual(seen, []);
+  assert.deepEqual(seen, ['two']);
 });

@@ -77,6 +77,23 @@ function resolvedColours(theme, names) {
   );
 }
 
+/** Names of the colour tokens that the page's style rules for the root element define under `theme`. */
+function definedTokenNames(theme) {
+  return app.driver.executeScript(
+    `const [theme] = arguments;
+     const names = new Set();
+     for (const sheet of document.styleSheets) {
+       for (const rule of sheet.cssRules) {
+         if (!(rule instanceof CSSStyleRule)) continue;
+         if (rule.selectorText !== ':root' && rule.selectorText !== ':root.' + theme) continue;
+         for (const name of rule.style) if (name.startsWith('--color-')) names.add(name);
+       }
+     }
+     return [...names].sort();`,
+    theme,
+  );
+}
+
 function parseOklch(text) {
   const match = /^oklch\(([\d.]+) ([\d.]+) ([\d.]+)(?: \/ ([\d.]+))?\)$/.exec(text);
   assert.ok(match, `not an oklch colour: ${text}`);
@@ -87,7 +104,8 @@ for (const theme of THEMES) {
   test(`${theme}: all 45 colour tokens resolve to their values`, async () => {
     const want = expected(theme);
     const got = await resolvedColours(theme, Object.keys(want));
-    assert.equal(Object.keys(want).length, 45);
+    // The page defines these tokens and no others.
+    assert.deepEqual(await definedTokenNames(theme), Object.keys(want).sort());
     for (const [name, value] of Object.entries(want)) {
       const actual = parseOklch(got[name]);
       actual.forEach((component, i) =>

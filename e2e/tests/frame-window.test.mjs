@@ -7,11 +7,11 @@ import { after, before, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
+import { dragWindow } from '../lib/pointer.mjs';
 
 let app;
 before(async () => {
   app = await launch();
-  assert.ok(app.windowManager, 'openbox is needed for the window tests');
   // Ready once openbox has taken the program's window under its management.
   const onDisplay = { env: { ...process.env, DISPLAY: app.display } };
   await app.driver.wait(() => {
@@ -89,17 +89,9 @@ test('"Maximizar" maximises the window and then reads "Restaurar", which restore
 test('pressing the title text and moving the mouse moves the window', async () => {
   const before = await windowState('outer_position');
   const start = await titlePoint(60);
-  xdotool('mousemove', String(start.x), String(start.y));
-  try {
-    // The move grab starts from the page's press handler: let it begin before the pointer moves.
-    xdotool('mousedown', '1', 'sleep', '0.3');
-    xdotool('mousemove', String(start.x + 60), String(start.y + 30), 'sleep', '0.1');
-    xdotool('mousemove', String(start.x + 120), String(start.y + 70), 'sleep', '0.1');
-    await app.driver.wait(async () => (await windowState('outer_position')).x === before.x + 120, WAIT, 'the window did not move');
-  } finally {
-    // A button left held would turn every later test's click into part of a drag.
-    xdotool('mouseup', '1');
-  }
+  const to = { x: start.x + 120, y: start.y + 70 };
+  const moved = async () => JSON.stringify(await windowState('outer_position')) === JSON.stringify({ x: before.x + 120, y: before.y + 70 });
+  await dragWindow(app.display, start, to, moved);
   assert.deepEqual(await windowState('outer_position'), { x: before.x + 120, y: before.y + 70 });
 });
 

@@ -48,13 +48,27 @@ test('after the data has loaded the dashboard shows inside the frame', async () 
   assert.match(body, /Zelbora\s+v2\.5\.0/);
   const head = await app.driver.executeScript(`return {
     icon: document.querySelector('link[rel="icon"]').getAttribute('href'),
-    meta: document.getElementById('theme-meta').getAttribute('content'),
     theme: document.documentElement.className }`);
   assert.ok(head.icon.startsWith('data:image/svg+xml;utf8,<svg '));
-  // First start without stored preferences: the default theme, while the meta
-  // colour was taken from the light values that the loading screen shows.
+  // First start without stored preferences: the default theme.
   assert.equal(head.theme, 'dark');
-  assert.equal(head.meta, 'oklch(100% 0 0)');
+});
+
+test('the theme colour is taken once, from the loading screen or the stored theme, and stays', async () => {
+  await frameReady();
+  const meta = () => app.driver.executeScript("return document.getElementById('theme-meta').getAttribute('content')");
+  // One frame after the first render it takes the light value of the loading
+  // screen or, when the store answered first, the default dark theme's.
+  await app.driver.wait(async () => (await meta()) !== '#ffffff', WAIT, 'the theme colour was never taken');
+  const taken = await meta();
+  assert.ok(['oklch(100% 0 0)', 'oklch(25.33% .016 252.42)'].includes(taken), taken);
+  // A later theme change, and the frames after it, leave it.
+  await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    document.documentElement.classList.replace('dark', 'nord');
+    requestAnimationFrame(() => requestAnimationFrame(done));`);
+  assert.equal(await meta(), taken);
+  await app.driver.executeScript("document.documentElement.classList.replace('nord', 'dark')");
 });
 
 test('the sidebar navigates and marks the current section', async () => {

@@ -35,11 +35,22 @@ async function start(name, env) {
   return { child, ended };
 }
 
+// The program's visible window. xdotool fails both when none matches yet and
+// when a window it walks past is destroyed meanwhile, so it is asked again.
 async function windowOf(pid) {
-  const { stdout } = await run('xdotool', ['search', '--sync', '--onlyvisible', '--pid', String(pid)], {
-    env: { ...process.env, DISPLAY: app.display },
-  });
-  return stdout.trim().split('\n')[0];
+  const env = { ...process.env, DISPLAY: app.display };
+  const deadline = Date.now() + 20000;
+  for (;;) {
+    try {
+      const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { env });
+      const [window] = stdout.trim().split('\n');
+      if (window) return window;
+    } catch (error) {
+      if (Date.now() > deadline) throw error;
+    }
+    assert.ok(Date.now() < deadline, 'the program showed no window');
+    await new Promise((done) => setTimeout(done, 50));
+  }
 }
 
 test('without a display the program fails with one line and exit code 101', async () => {
@@ -49,8 +60,7 @@ test('without a display the program fails with one line and exit code 101', asyn
   assert.equal(output.trim().split('\n').length, 1, output);
 });
 
-test('closing the window ends the program with exit code 0 and no output', async (t) => {
-  if (!app.windowManager) return t.skip('no window manager installed');
+test('closing the window ends the program with exit code 0 and no output', async () => {
   const { child, ended } = await start('close', { DISPLAY: app.display });
   const window = await windowOf(child.pid);
   const env = { ...process.env, DISPLAY: app.display };

@@ -1,10 +1,9 @@
 // The title bar's window commands act on the real window.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { after, before, test } from 'node:test';
-import { promisify } from 'node:util';
 
 import { launch } from '../lib/app.mjs';
+import { dragWindow, xdotool } from '../lib/pointer.mjs';
 
 let app;
 before(async () => {
@@ -18,8 +17,7 @@ async function waitFor(cmd, expected) {
   await app.driver.wait(async () => (await app.invoke(cmd)).value === expected, 5000, `${cmd} never became ${expected}`);
 }
 
-test('toggle_maximize maximises and restores the window', async (t) => {
-  if (!app.windowManager) return t.skip('no window manager installed');
+test('toggle_maximize maximises and restores the window', async () => {
   assert.deepEqual(await app.invoke('plugin:window|is_maximized', { label: 'main' }), { value: false });
   assert.deepEqual(await app.invoke('plugin:window|toggle_maximize', { label: 'main' }), { value: null });
   await waitFor('plugin:window|is_maximized', true);
@@ -27,8 +25,7 @@ test('toggle_maximize maximises and restores the window', async (t) => {
   await waitFor('plugin:window|is_maximized', false);
 });
 
-test('a double press on a drag region maximises, one on a button inside it does not', async (t) => {
-  if (!app.windowManager) return t.skip('no window manager installed');
+test('a double press on a drag region maximises, one on a button inside it does not', async () => {
   await app.driver.executeScript(`
     const bar = document.createElement('div');
     bar.id = 'test-bar';
@@ -50,22 +47,17 @@ test('a double press on a drag region maximises, one on a button inside it does 
   await waitFor('plugin:window|is_maximized', false);
 });
 
-test('pressing a drag region with the real mouse and moving it moves the window', async (t) => {
-  if (!app.windowManager) return t.skip('no window manager installed');
-  const xdotool = async (...args) =>
-    (await promisify(execFile)('xdotool', args, { env: { ...process.env, DISPLAY: app.display } })).stdout;
-  const window = (await xdotool('search', '--onlyvisible', '--name', '^Zelbora$')).trim().split('\n')[0];
+test('pressing a drag region with the real mouse and moving it moves the window', async () => {
+  const window = (await xdotool(app.display, 'search', '--onlyvisible', '--name', '^Zelbora$')).trim().split('\n')[0];
   const position = async () => {
-    const [, x, y] = /Position: (-?\d+),(-?\d+)/.exec(await xdotool('getwindowgeometry', window));
+    const [, x, y] = /Position: (-?\d+),(-?\d+)/.exec(await xdotool(app.display, 'getwindowgeometry', window));
     return { x: Number(x), y: Number(y) };
   };
   const before = await position();
   // The test bar of the previous test sits at 200, 200 in the page; press its right half.
-  await xdotool('mousemove', '--window', window, '450', '220', 'mousedown', '1');
-  await xdotool('mousemove_relative', '40', '30');
-  await xdotool('mousemove_relative', '40', '30');
-  await xdotool('mouseup', '1');
-  await app.driver.wait(async () => (await position()).x === before.x + 80, 5000, 'the window did not move');
+  const from = { x: before.x + 450, y: before.y + 220 };
+  const moved = async () => (await position()).x === before.x + 80;
+  await dragWindow(app.display, from, { x: from.x + 80, y: from.y + 60 }, moved, 5000);
   assert.deepEqual(await position(), { x: before.x + 80, y: before.y + 60 });
 });
 
@@ -73,8 +65,7 @@ test('commands naming another window fail', async () => {
   assert.deepEqual(await app.invoke('plugin:window|is_maximized', { label: 'other' }), { error: 'window not found' });
 });
 
-test('minimize minimises the window', async (t) => {
-  if (!app.windowManager) return t.skip('no window manager installed');
+test('minimize minimises the window', async () => {
   assert.deepEqual(await app.invoke('plugin:window|is_minimized'), { value: false });
   assert.deepEqual(await app.invoke('plugin:window|minimize', { label: 'main' }), { value: null });
   await waitFor('plugin:window|is_minimized', true);

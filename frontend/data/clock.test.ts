@@ -1,14 +1,22 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { AUTOMATION_CLOCK_PROPERTY, exposeClockToAutomation, now, SimulatedClock } from './clock.svelte';
 
 describe('SimulatedClock and now', () => {
-	it('gives the real time while disabled or when the date does not parse', () => {
+	afterEach(() => {
+		vi.useRealTimers();
+	});
+
+	it.each([
+		['disabled', false, '2026-06-01T10:00'],
+		['enabled without a date', true, null],
+		['enabled with a date that does not parse', true, 'not a date']
+	] as const)('gives the real time while %s', (_, enabled, date) => {
+		const real = new Date(2031, 1, 3, 4, 5, 6);
+		vi.useFakeTimers({ now: real, toFake: ['Date'] });
 		const clock = new SimulatedClock();
-		const before = Date.now();
-		expect(now(clock).getTime()).toBeGreaterThanOrEqual(before);
-		clock.enabled = true;
-		clock.date = 'not a date';
-		expect(now(clock).getTime()).toBeGreaterThanOrEqual(before);
+		clock.enabled = enabled;
+		clock.date = date;
+		expect(now(clock).getTime()).toBe(real.getTime());
 	});
 
 	it('gives the simulated time once activated', () => {

@@ -65,11 +65,20 @@ function resolved(theme: ThemeId): Map<string, string> {
 }
 
 describe('theme tokens', () => {
-	it('has 45 tokens', () => expect(ALL_TOKENS).toHaveLength(45));
+	it('the base rule defines exactly the 45 tokens, each once', () => {
+		const names = themeTokens('light').map(([name]) => name);
+		expect(names).toHaveLength(45);
+		expect(new Set(names)).toEqual(new Set(ALL_TOKENS));
+	});
+
+	it.each(THEME_ORDER)('%s defines no token the base rule lacks', (theme) => {
+		for (const [name] of themeTokens(theme)) expect(ALL_TOKENS).toContain(name);
+	});
 
 	for (const theme of THEME_ORDER) {
 		it(`${theme}: every token resolves to its table value`, () => {
 			const values = resolved(theme);
+			expect(values.size).toBe(ALL_TOKENS.length);
 			for (const token of ALL_TOKENS) expect([token, values.get(token)]).toEqual([token, expectedValue(theme, token)]);
 		});
 	}
