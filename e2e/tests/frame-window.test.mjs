@@ -35,10 +35,10 @@ const hasButton = async (label) =>
   (await app.driver.findElements(By.css(`header.titlebar button[aria-label="${label}"]`))).length === 1;
 
 function doublePress({ x, y }) {
-  // The first press is held as a hand holds it: the drag it starts reaches the
-  // window manager while the button is still down, and the release ends it.
-  xdotool('mousemove', String(x), String(y), 'mousedown', '1', 'sleep', '0.15', 'mouseup', '1',
-    'sleep', '0.05', 'mousedown', '1', 'sleep', '0.05', 'mouseup', '1');
+  // Each release follows its press at once, so the first press's drag request
+  // finds the button up and starts no move: a move grab that the window manager
+  // took only after the release would swallow the second press.
+  xdotool('mousemove', String(x), String(y), 'mousedown', '1', 'mouseup', '1', 'mousedown', '1', 'mouseup', '1');
 }
 
 /** Clicks a title-bar button with the real pointer. */
