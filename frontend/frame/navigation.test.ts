@@ -1,3 +1,11 @@
+import BookMarked from '@lucide/svelte/icons/book-marked';
+import Bolt from '@lucide/svelte/icons/bolt';
+import Bone from '@lucide/svelte/icons/bone';
+import CalendarCheck from '@lucide/svelte/icons/calendar-check';
+import CalendarDays from '@lucide/svelte/icons/calendar-days';
+import GraduationCap from '@lucide/svelte/icons/graduation-cap';
+import Star from '@lucide/svelte/icons/star';
+import TrendingUp from '@lucide/svelte/icons/trending-up';
 import { describe, expect, it } from 'vitest';
 import { activeSecondaryEntry, isEntryActive, navEntries, navLayout } from './navigation';
 
@@ -11,14 +19,14 @@ describe('navigation entries', () => {
 
 	it('carries the labels, colours, icons and paths of each section', () => {
 		expect(navEntries(true).map((e) => [e.label, e.color, e.icon, e.path])).toEqual([
-			['Zelbora', 'var(--color-primary-100)', 'graduation-cap', '/'],
-			['Horarios', 'var(--color-schedule-100)', 'calendar-check', '/horarios/'],
-			['Notas', 'var(--color-grades-100)', 'trending-up', '/notas/'],
-			['Calendario', 'var(--color-calendar-100)', 'calendar-days', '/calendario/'],
-			['Pendientes', 'var(--color-todos-100)', 'star', '/pendientes/'],
-			['Ramos', 'var(--color-classes-100)', 'book-marked', '/ramos/'],
-			['Config', 'var(--color-config-100)', 'bolt', '/configuracion/'],
-			['Dev Tools', 'var(--color-config-100)', 'bone', '/dev-tools/']
+			['Zelbora', 'var(--color-primary-100)', GraduationCap, '/'],
+			['Horarios', 'var(--color-schedule-100)', CalendarCheck, '/horarios/'],
+			['Notas', 'var(--color-grades-100)', TrendingUp, '/notas/'],
+			['Calendario', 'var(--color-calendar-100)', CalendarDays, '/calendario/'],
+			['Pendientes', 'var(--color-todos-100)', Star, '/pendientes/'],
+			['Ramos', 'var(--color-classes-100)', BookMarked, '/ramos/'],
+			['Config', 'var(--color-config-100)', Bolt, '/configuracion/'],
+			['Dev Tools', 'var(--color-config-100)', Bone, '/dev-tools/']
 		]);
 	});
 

@@ -1,38 +1,23 @@
 // The section navigation shared by the sidebar, the bottom tab bar and the "Más secciones" sheet.
-
-export type NavIcon =
-	| 'graduation-cap'
-	| 'calendar-check'
-	| 'trending-up'
-	| 'calendar-days'
-	| 'star'
-	| 'book-marked'
-	| 'bolt'
-	| 'bone';
+import { SECTIONS, type Section, type SectionIcon } from './sections';
 
 export interface NavEntry {
 	id: string;
 	label: string;
 	color: string;
-	icon: NavIcon;
+	icon: SectionIcon;
 	path: string;
-	group: 'primary' | 'secondary';
+	group: Section['group'];
 }
 
-const ALL_ENTRIES: readonly NavEntry[] = [
-	{ id: 'zelbora', label: 'Zelbora', color: 'var(--color-primary-100)', icon: 'graduation-cap', path: '/', group: 'primary' },
-	{ id: 'horarios', label: 'Horarios', color: 'var(--color-schedule-100)', icon: 'calendar-check', path: '/horarios/', group: 'primary' },
-	{ id: 'notas', label: 'Notas', color: 'var(--color-grades-100)', icon: 'trending-up', path: '/notas/', group: 'primary' },
-	{ id: 'calendario', label: 'Calendario', color: 'var(--color-calendar-100)', icon: 'calendar-days', path: '/calendario/', group: 'primary' },
-	{ id: 'pendientes', label: 'Pendientes', color: 'var(--color-todos-100)', icon: 'star', path: '/pendientes/', group: 'secondary' },
-	{ id: 'ramos', label: 'Ramos', color: 'var(--color-classes-100)', icon: 'book-marked', path: '/ramos/', group: 'secondary' },
-	{ id: 'config', label: 'Config', color: 'var(--color-config-100)', icon: 'bolt', path: '/configuracion/', group: 'secondary' },
-	{ id: 'dev-tools', label: 'Dev Tools', color: 'var(--color-config-100)', icon: 'bone', path: '/dev-tools/', group: 'secondary' }
-];
+function navEntry(section: Section): NavEntry {
+	const { id, label, icon, path, group } = section;
+	return { id, label, color: `var(--color-${section.family}-100)`, icon, path, group };
+}
 
-/** The entries in table order; "Dev Tools" only when the developer tools are switched on. */
+/** The entries in table order; the developer-tools entry only when the developer tools are switched on. */
 export function navEntries(showDevTools: boolean): NavEntry[] {
-	return ALL_ENTRIES.filter((entry) => showDevTools || entry.id !== 'dev-tools');
+	return SECTIONS.filter((section) => showDevTools || !section.devTools).map(navEntry);
 }
 
 export function isEntryActive(entry: NavEntry, path: string): boolean {
@@ -46,7 +31,7 @@ export function activeSecondaryEntry(entries: NavEntry[], path: string): NavEntr
 }
 
 export interface NavLayout {
-	/** Sidebar body: every entry but the config entry, which sits in the sidebar's footer. */
+	/** Sidebar body: every entry but the one in the sidebar's footer. */
 	sidebar: NavEntry[];
 	config: NavEntry;
 	/** Bottom tab bar, followed there by "Más". */
@@ -55,11 +40,13 @@ export interface NavLayout {
 	more: NavEntry[];
 }
 
+const FOOTER_ID = SECTIONS.find((section) => section.sidebarFooter)!.id;
+
 export function navLayout(showDevTools: boolean): NavLayout {
 	const entries = navEntries(showDevTools);
 	return {
-		sidebar: entries.filter((entry) => entry.id !== 'config'),
-		config: entries.find((entry) => entry.id === 'config')!,
+		sidebar: entries.filter((entry) => entry.id !== FOOTER_ID),
+		config: entries.find((entry) => entry.id === FOOTER_ID)!,
 		tabs: entries.filter((entry) => entry.group === 'primary'),
 		more: entries.filter((entry) => entry.group === 'secondary')
 	};

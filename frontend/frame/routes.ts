@@ -1,15 +1,7 @@
 // The section routes; every other path is answered by the error page without the frame.
+import { SECTIONS } from './sections';
 
-export const SECTION_PATHS = [
-	'/',
-	'/calendario/',
-	'/configuracion/',
-	'/dev-tools/',
-	'/horarios/',
-	'/notas/',
-	'/pendientes/',
-	'/ramos/'
-] as const;
+export const SECTION_PATHS: readonly string[] = SECTIONS.map((section) => section.path);
 
 /** Router ids of the section routes (paths without their trailing "/"). */
 const SECTION_ROUTE_IDS: ReadonlySet<string> = new Set(
