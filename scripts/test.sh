@@ -9,6 +9,9 @@ status=0
 echo "== Native tests (CTest)"
 ctest --test-dir out --output-on-failure -j"$(nproc)" || status=1
 
+echo "== Front-end lint (import boundaries) and type check (svelte-check)"
+(cd frontend && npm run lint) || status=1
+
 echo "== Front-end tests (Vitest)"
 (cd frontend && npx vitest run) || status=1
 
