@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ScheduleEvent } from '../data';
+import type { ScheduleEvent } from '$data';
 import {
 	canSaveOneOff,
 	canSaveWeekly,

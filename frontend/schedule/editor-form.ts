@@ -1,5 +1,5 @@
 // Form state of the two schedule editors and the entry each hands to its caller.
-import type { Pair, Ramo, ScheduleEvent } from '../data';
+import type { Pair, Ramo, ScheduleEvent } from '$data';
 
 type EntryFields = Omit<ScheduleEvent, 'id'>;
 

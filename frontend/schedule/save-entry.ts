@@ -1,5 +1,5 @@
 // How the timetable and the calendar store what an editor hands them.
-import type { ScheduleEvent } from '../data';
+import type { ScheduleEvent } from '$data';
 import type { EditedEntry } from './editor-form';
 
 interface ScheduleStore {
