@@ -15,6 +15,7 @@
 //   await app.clearClock()            // turns the simulated clock off
 //   await app.restart()               // ends the program, starts it again on the same data
 //                                     //   folders (app.driver is a new session afterwards)
+//   await app.restart({ storeFile })  // the same, writing storeFile as zelbora.json in between
 //   await app.restart({ args })       //   ... with exactly these program arguments (WebDriver
 //                                     //   control then comes from the environment)
 //   await app.launchAgain(args)       // a later launch of the program in the same session
@@ -28,7 +29,7 @@
 // Each launch gets its own XDG_DATA_HOME and XDG_RUNTIME_DIR (0700). The program
 // is ../out/shell/zelbora unless ZELBORA_BIN names another.
 import { spawn } from 'node:child_process';
-import { mkdtemp, mkdir, readdir, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -226,9 +227,10 @@ export async function launch() {
       }
     },
 
-    async restart({ args } = {}) {
+    async restart({ args, storeFile } = {}) {
       await closeSession(this.driver, server.process.pid);
       await stop(server.process);
+      if (storeFile) await writeFile(join(this.dataDir, 'zelbora.json'), JSON.stringify(storeFile, null, 2));
       server = await startDriver(args ? { ...env, ZELBORA_AUTOMATION: '1' } : env);
       this.driver = await openSession(server.url, args);
     },

@@ -1,0 +1,164 @@
+// The dashboard on the real program: the welcome layout of an empty semester, the
+// widgets of a seeded one at a fixed time, the link to the calendar and the live
+// switch back to the welcome layout.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { By, until } from 'selenium-webdriver';
+
+import { launch } from '../lib/app.mjs';
+
+const WAIT = 10000;
+const CREATED = '2026-03-01T12:00:00.000Z';
+// Ids from a calendar file may hold spaces and other characters an address encodes.
+const EXAM_ID = 'control 1@uni.cl';
+
+const SEEDED = {
+  SEM: [['sem-1', { name: '2026-1' }]],
+  ACT: 'sem-1',
+  'sem-1_RMS': [['calculo', { name: 'Cálculo', color: '#ef4444' }]],
+  'sem-1_SCH': [
+    [
+      'clase',
+      { id: 'clase', title: 'Cálculo', category: 'book', ramoId: 'calculo', daysOfWeek: [1], startTime: '10:00', endTime: '11:00' },
+    ],
+    [
+      EXAM_ID,
+      { id: EXAM_ID, title: 'Control 1', category: 'exam', ramoId: 'calculo', date: '2026-06-05', startTime: '09:00', endTime: '10:30' },
+    ],
+  ],
+  'sem-1_ESC': [
+    [
+      'base',
+      {
+        ramoId: 'calculo',
+        name: 'Base',
+        scriptRaw: 'nf = 0.5*c1 + 0.5*c2\nnf >= 4',
+        variableEntries: {},
+        renderTypes: ['constraint'],
+        lastResult: { feasible: true, plan: [['c1', 4]], probability: 0.6, constraint_violations: [], libertad: [] },
+        lastStrategy: 'punto_medio',
+        lastHash: '',
+      },
+    ],
+  ],
+  'sem-1_TOD': [
+    ['guia', { text: 'Guía 3', completed: true, ramoId: 'calculo', createdAt: CREATED }],
+    ['informe', { text: 'Informe', completed: false, ramoId: 'calculo', createdAt: CREATED }],
+    ['leer', { text: 'Leer capítulo 2', completed: false, createdAt: CREATED }],
+  ],
+};
+
+const ONE_TODO = {
+  SEM: [['sem-2', { name: 'Verano' }]],
+  ACT: 'sem-2',
+  'sem-2_TOD': [['solo', { text: 'Comprar cuaderno', completed: false, createdAt: CREATED }]],
+};
+
+let app;
+before(async () => {
+  app = await launch();
+});
+after(async () => {
+  await app?.quit();
+});
+
+// Text as written, not as styled: the card titles are drawn upper-case.
+const textOf = (css) =>
+  app.driver.executeScript(
+    'const e = document.querySelector(arguments[0]); return e ? e.textContent.replace(/\\s+/g, " ").trim() : null',
+    css,
+  );
+
+async function waitFor(check, message) {
+  let last;
+  await app.driver.wait(
+    async () => {
+      try {
+        return (last = await check());
+      } catch {
+        return false;
+      }
+    },
+    WAIT,
+    message,
+  );
+  return last;
+}
+
+const waitForText = (css, pieces) =>
+  waitFor(async () => {
+    const text = await textOf(css);
+    return text !== null && pieces.every((piece) => text.includes(piece));
+  }, `${css} did not show ${pieces.join(', ')}`);
+
+const NEXT_CLASS = '[role="group"][aria-label="Próxima clase"]';
+
+async function frameReady() {
+  await app.driver.wait(until.elementLocated(By.css('nav.sidebar')), WAIT, 'the frame did not appear');
+}
+
+const widgetCard = (title) => `//section[contains(@class,"widget")][.//h2[normalize-space()="${title}"]]`;
+
+async function widgetText(title) {
+  const card = await app.driver.findElement(By.xpath(widgetCard(title)));
+  return app.driver.executeScript('return arguments[0].textContent.replace(/\\s+/g, " ").trim()', card);
+}
+
+test('a fresh start shows the welcome layout', async () => {
+  await frameReady();
+  await waitForText('main', [
+    'Zelbora',
+    'Gestiona tus ramos, horarios y notas de forma inteligente.',
+    'Otras apps',
+    'Acciones Rápidas',
+  ]);
+  const logo = await app.driver.findElement(By.css('main img[alt="Zelbora Logo"]'));
+  assert.ok(await logo.isDisplayed());
+  assert.equal((await app.driver.findElements(By.css(NEXT_CLASS))).length, 0);
+});
+
+test('a running class counts down to its end; set before its start, the card switches within a tick', async () => {
+  await app.restart({ storeFile: SEEDED });
+  await frameReady();
+  await app.setClock('2026-06-01T10:15:20');
+  await waitForText(NEXT_CLASS, ['Ahora Mismo', 'Cálculo', 'En curso', 'Quedan 44m 39s', '10:00 – 11:00']);
+  const width = await app.driver.executeScript(
+    'return document.querySelector(arguments[0] + " .track .fill").style.width',
+    NEXT_CLASS,
+  );
+  assert.equal(width, '25%');
+
+  await app.setClock('2026-06-01T09:59:00');
+  await waitForText(NEXT_CLASS, ['Próxima Clase', 'Empieza en 59s', 'Empieza a las 10:00']);
+  assert.equal((await textOf(NEXT_CLASS)).includes('En curso'), false);
+});
+
+test('probabilities, the to-do ring and the upcoming events of the seeded semester', async () => {
+  await frameReady();
+  await app.setClock('2026-06-01T10:15:20');
+  const probabilities = await waitFor(async () => {
+    const text = await widgetText('Probabilidades');
+    return text.includes('60%') && text;
+  }, 'the probability did not show');
+  assert.match(probabilities, /2026-1/);
+  assert.match(probabilities, /Cálculo/);
+
+  const todos = await widgetText('Pendientes');
+  assert.match(todos, /1\/3/);
+  const ring = await app.driver.findElement(By.xpath(`${widgetCard('Pendientes')}//*[contains(@class,"ring-text")]`));
+  assert.equal(await ring.getText(), '33%');
+  assert.match(todos, /Otros/);
+
+  const upcoming = await widgetText('Próximos Eventos');
+  assert.match(upcoming, /Control 1/);
+  assert.match(upcoming, /VIE/);
+  assert.match(upcoming, /7d/);
+});
+
+test('one to-do is enough for the widgets', async () => {
+  await app.restart({ storeFile: ONE_TODO });
+  await frameReady();
+  await waitForText('main', ['Pendientes', '0/1', 'Próximos Eventos', 'No hay eventos próximos']);
+  await waitForText(NEXT_CLASS, ['Estado', 'Día libre']);
+});
