@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import type { Todo } from '../data';
+import type { Todo } from '$data';
 import { createDataLayer } from '../data/test-fixture';
 import { canSave, draftFor, initialFilters, isListed, saveTodo, toggleChip, type TodoFilters } from './todos';
 

@@ -1,5 +1,5 @@
 // The to-do list's filters and the editor's save rule.
-import type { Todo } from '../data';
+import type { Todo } from '$data';
 
 export interface TodoFilters {
 	showOpen: boolean;

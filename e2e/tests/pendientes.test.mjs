@@ -1,0 +1,112 @@
+// The to-do list on the real program: the filters, the editor's blank-title
+// rule and completing a to-do from the keyboard.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { By, Key, until } from 'selenium-webdriver';
+
+import { launch } from '../lib/app.mjs';
+
+const WAIT = 10000;
+const SEMESTER = 'sem-1';
+const CREATED = '2026-03-01T12:00:00.000Z';
+const STORE = {
+  SEM: [[SEMESTER, { name: '2026 Otoño' }]],
+  ACT: SEMESTER,
+  [`${SEMESTER}_RMS`]: [['calculo', { name: 'Cálculo', color: '#3b82f6' }]],
+  [`${SEMESTER}_TOD`]: [
+    ['guia', { text: 'Guía 3', completed: false, ramoId: 'calculo', createdAt: CREATED }],
+    ['leer', { text: 'Leer capítulo 2', body: 'Páginas 10 a 30', completed: false, createdAt: CREATED }],
+    ['informe', { text: 'Informe', completed: true, createdAt: CREATED }],
+  ],
+};
+
+let app;
+before(async () => {
+  app = await launch();
+  await app.restart({ storeFile: STORE });
+});
+after(async () => {
+  await app?.quit();
+});
+
+const $ = (css) => app.driver.findElement(By.css(css));
+const $$ = (css) => app.driver.findElements(By.css(css));
+const button = (text, within = 'body') => $(within).findElement(By.xpath(`.//button[normalize-space()="${text}"]`));
+const listed = () => app.driver.executeScript('return [...document.querySelectorAll("li[data-todo-id]")].map((e) => e.dataset.todoId)');
+const dialogs = async () => (await $$('[role="dialog"]')).length;
+const pressed = (name) => $(`.status-toggle button[aria-label="${name}"]`).getAttribute('aria-pressed');
+
+// The driver's visible-text rule misses a dialog that is still fading in; read its text content.
+const dialogTitle = () => app.driver.executeScript('return document.querySelector("[role=dialog] [role=heading]")?.textContent.trim() ?? null');
+
+async function waitFor(check, message) {
+  await app.driver.wait(async () => {
+    try {
+      return await check();
+    } catch {
+      return false;
+    }
+  }, WAIT, message);
+}
+
+async function openTodos() {
+  await app.driver.wait(until.elementLocated(By.css('nav.sidebar')), WAIT, 'the frame did not appear');
+  await button('Pendientes', 'nav.sidebar').click();
+  await app.driver.wait(until.elementLocated(By.css('.todos-page')), WAIT, 'the to-dos did not open');
+}
+
+test('only open to-dos are listed at first', async () => {
+  await openTodos();
+  await waitFor(async () => (await listed()).length === 2, 'the to-dos did not show');
+  assert.deepEqual(await listed(), ['guia', 'leer']);
+  assert.equal(await pressed('Pendiente'), 'true');
+  assert.equal(await pressed('Completado'), 'false');
+});
+
+test('"Nuevo" keeps "Crear" disabled while the title is blank', async () => {
+  await openTodos();
+  await button('Nuevo', '.toolbar').click();
+  await waitFor(async () => (await dialogTitle()) === 'Nuevo pendiente', 'the editor did not open');
+  const dialog = await $('[role="dialog"]');
+  const create = () => button('Crear', '[role="dialog"]');
+  assert.equal(await (await create()).isEnabled(), false);
+  const title = await dialog.findElement(By.css('textarea[placeholder="¿Qué tienes que hacer?"]'));
+  await app.driver.wait(until.elementIsVisible(title), WAIT, 'the editor did not finish opening');
+  await title.sendKeys('   ');
+  assert.equal(await (await create()).isEnabled(), false);
+  await title.sendKeys(Key.ENTER);
+  assert.equal(await dialogs(), 1);
+  await button('Cancelar', '[role="dialog"]').click();
+  await waitFor(async () => (await dialogs()) === 0, 'the editor did not close');
+  assert.deepEqual(await listed(), ['guia', 'leer']);
+});
+
+test('Space on a completion circle stores it done without opening the editor', async () => {
+  await openTodos();
+  const circle = await $('li[data-todo-id="guia"] button[aria-label="Marcar como completado"]');
+  await app.driver.executeScript('arguments[0].focus()', circle);
+  await circle.sendKeys(Key.SPACE);
+  await waitFor(async () => !(await listed()).includes('guia'), 'the done to-do stayed in the list');
+  await waitFor(
+    async () => (await app.readStoreFile('zelbora.json'))[`${SEMESTER}_TOD`].find(([id]) => id === 'guia')[1].completed === true,
+    'the completion was not stored',
+  );
+  assert.equal(await dialogs(), 0);
+
+  await $('.status-toggle button[aria-label="Completado"]').click();
+  await waitFor(async () => (await listed()).join() === 'guia,leer,informe', 'the done to-dos did not show');
+});
+
+test('leaving and returning resets the filters', async () => {
+  await openTodos();
+  await $('.status-toggle button[aria-label="Completado"]').click();
+  await $('.status-toggle button[aria-label="Pendiente"]').click();
+  await waitFor(async () => (await pressed('Pendiente')) === 'false', 'the toggle did not switch');
+  await button('Calendario', 'nav.sidebar').click();
+  await waitFor(async () => (await $$('.todos-page')).length === 0, 'the to-dos stayed open');
+  await openTodos();
+  assert.equal(await pressed('Pendiente'), 'true');
+  assert.equal(await pressed('Completado'), 'false');
+  assert.deepEqual(await listed(), ['leer']);
+});
