@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import type { ScheduleEvent } from '../data';
+import type { ScheduleEvent } from '$data';
 import { createDataLayer } from '../data/test-fixture';
 import {
 	cellEntries,

@@ -13,7 +13,7 @@ import {
 	startOfMonth,
 	startOfWeek
 } from 'date-fns';
-import type { Pair, Ramo, ScheduleEvent } from '../data';
+import type { Pair, Ramo, ScheduleEvent } from '$data';
 
 /** The schedule collection as the calendar reads it. */
 export interface ScheduleReader {
