@@ -72,7 +72,7 @@ void handle_second_instance(platform::AppHandle& app, std::vector<std::string> a
     (void)cwd;
 }
 
-void run() {
+void run(std::vector<std::string> args) {
     // A fatal error anywhere, also inside an event-loop callback, ends the program like a failed start.
     std::set_terminate([] {
         std::string reason = "unknown";
@@ -89,8 +89,9 @@ void run() {
     });
 
     platform::ShellBuilder builder;
-    builder.plugin(platform::single_instance_plugin(handle_second_instance))
-        .plugin(platform::deep_link_plugin())
+    builder.command_line(args)
+        .plugin(platform::single_instance_plugin(handle_second_instance, args))
+        .plugin(platform::deep_link_plugin(args))
         .plugin(platform::store_plugin())
         .plugin(platform::fs_plugin())
         .plugin(platform::opener_plugin(true));

@@ -1,3 +1,3 @@
 #include "lib.hpp"
 
-int main() { zelbora::run(); }
+int main(int argc, char** argv) { zelbora::run({argv, argv + argc}); }

@@ -1,27 +1,17 @@
 // WebDriver control of the real program: on only when started with --automation
 // (or ZELBORA_AUTOMATION=1 in the environment).
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "runtime.hpp"
 
 namespace platform {
 
-bool automation_requested() {
+bool automation_requested(const std::vector<std::string>& args) {
     // Also by the environment, for tests of what the plugins make of the command line.
     if (const char* flag = std::getenv("ZELBORA_AUTOMATION"); flag && std::string(flag) == "1") return true;
-    // The process's own command line, as the plugins read it too.
-    std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    const std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    size_t start = cmdline.find('\0');  // skip the executable
-    while (start != std::string::npos && start + 1 < cmdline.size()) {
-        const size_t end = cmdline.find('\0', start + 1);
-        if (cmdline.compare(start + 1, end - start - 1, "--automation") == 0) return true;
-        start = end;
-    }
-    return false;
+    return args.size() > 1 && std::find(args.begin() + 1, args.end(), "--automation") != args.end();
 }
 
 void enable_automation(Runtime& runtime, WebKitWebContext* context) {

@@ -30,7 +30,7 @@ struct MainWindow {
 
 class Runtime final : public AppHandle {
 public:
-    Runtime(config::ApplicationContext context, SetupHook setup);
+    Runtime(config::ApplicationContext context, SetupHook setup, bool automation);
 
     const config::ApplicationContext& context() const override { return context_; }
     void emit(const std::string& event, const nlohmann::json& payload) override;
@@ -80,7 +80,7 @@ void deliver_to_page(Runtime& runtime, uint64_t handler, const nlohmann::json& e
 std::string script_json(const nlohmann::json& value);
 
 // automation.cpp: WebDriver control, only with the command-line flag --automation.
-bool automation_requested();
+bool automation_requested(const std::vector<std::string>& args);
 void enable_automation(Runtime& runtime, WebKitWebContext* context);
 
 }  // namespace platform

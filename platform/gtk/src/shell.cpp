@@ -35,13 +35,13 @@ gboolean on_terminate_signal(gpointer data) {
 
 }  // namespace
 
-Runtime::Runtime(config::ApplicationContext context, SetupHook setup)
+Runtime::Runtime(config::ApplicationContext context, SetupHook setup, bool automation)
     : context_(std::move(context)),
       setup_(std::move(setup)),
       dispatcher_(context_.capability),
       events_("main", [this](uint64_t handler, const nlohmann::json& event) { deliver_to_page(*this, handler, event); }),
       bridge_token_(random_token()),
-      automation_(automation_requested()) {}
+      automation_(automation) {}
 
 void Runtime::emit(const std::string& event, const nlohmann::json& payload) {
     post_to_ui([this, event, payload] { events_.emit(event, payload); });
@@ -113,11 +113,16 @@ ShellBuilder& ShellBuilder::setup(SetupHook hook) {
     return *this;
 }
 
+ShellBuilder& ShellBuilder::command_line(std::vector<std::string> args) {
+    args_ = std::move(args);
+    return *this;
+}
+
 Shell ShellBuilder::build(config::ApplicationContext context) {
     silence_logs();
     if (!gtk_init_check(nullptr, nullptr)) throw ShellError("cannot open the display");
 
-    auto runtime = std::make_unique<Runtime>(std::move(context), std::move(setup_));
+    auto runtime = std::make_unique<Runtime>(std::move(context), std::move(setup_), automation_requested(args_));
     auto& dispatcher = runtime->dispatcher();
     dispatcher.add_set(path_command_set(*runtime));
     dispatcher.add_set(runtime->events().command_set());

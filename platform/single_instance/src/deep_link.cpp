@@ -90,10 +90,8 @@ void apply_deep_link_rule(AppHandle& app, const std::vector<std::string>& args) 
     app.emit("deep-link://new-url", nlohmann::json::array({*url}));
 }
 
-Plugin deep_link_plugin() {
-    return Plugin{"deep-link", [](AppHandle& app) {
-                      return deep_link::initialise(app, single_instance::own_command_line());
-                  }};
+Plugin deep_link_plugin(std::vector<std::string> args) {
+    return Plugin{"deep-link", [args = std::move(args)](AppHandle& app) { return deep_link::initialise(app, args); }};
 }
 
 }  // namespace platform

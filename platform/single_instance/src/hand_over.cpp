@@ -1,8 +1,6 @@
 #include "hand_over.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <glib.h>
@@ -37,26 +35,6 @@ HandOver decode_hand_over(std::string_view data) {
     message.cwd = std::move(pieces.front());
     message.args.assign(std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end()));
     return message;
-}
-
-std::vector<std::string> own_command_line() {
-    std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<std::string> args;
-    size_t start = 0;
-    while (start < raw.size()) {
-        size_t end = raw.find('\0', start);
-        if (end == std::string::npos) end = raw.size();
-        args.push_back(raw.substr(start, end - start));
-        start = end + 1;
-    }
-    std::error_code error;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        if (args.empty()) args.emplace_back();
-        args.front() = exe.string();
-    }
-    return args;
 }
 
 std::string working_directory_text() {

@@ -24,9 +24,6 @@ std::string encode_hand_over(const HandOver& message);
 // every "|": the first piece is the working directory, the rest the arguments.
 HandOver decode_hand_over(std::string_view data);
 
-// This process's arguments, the executable path first.
-std::vector<std::string> own_command_line();
-
 // The working directory as UTF-8 text; empty when unreadable or not UTF-8.
 std::string working_directory_text();
 

@@ -8,13 +8,13 @@
 
 namespace platform {
 
-Plugin single_instance_plugin(SecondInstanceCallback callback) {
-    return Plugin{"single-instance", [callback](AppHandle& app) {
+Plugin single_instance_plugin(SecondInstanceCallback callback, std::vector<std::string> args) {
+    return Plugin{"single-instance", [callback, args = std::move(args)](AppHandle& app) {
                       using namespace single_instance;
                       auto folder = runtime_folder();
                       if (!folder) return std::vector<CommandSet>{};
 
-                      HandOver own{working_directory_text(), own_command_line()};
+                      HandOver own{working_directory_text(), args};
                       auto deliver = [&app, callback](HandOver message, Reply reply) {
                           // The later launch waits until the callback has run on the UI thread.
                           app.post_to_ui([&app, callback, message = std::move(message), reply]() mutable {

@@ -49,11 +49,5 @@ INSTANTIATE_TEST_SUITE_P(
                    {"\xef\xbf\xbd\xef\xbf\xbd"}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(OwnCommandLine, StartsWithTheExecutablePath) {
-    auto args = own_command_line();
-    ASSERT_FALSE(args.empty());
-    EXPECT_TRUE(args.front().ends_with("single_instance_tests")) << args.front();
-}
-
 }  // namespace
 }  // namespace platform::single_instance

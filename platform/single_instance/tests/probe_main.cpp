@@ -15,7 +15,7 @@ using namespace platform::single_instance;
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
-    std::vector<std::string> args = own_command_line();
+    std::vector<std::string> args(argv, argv + argc);
     args.erase(args.begin() + 1, args.begin() + 3);  // the folder and the identifier
     HandOver own{working_directory_text(), args};
 

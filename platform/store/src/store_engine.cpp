@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace platform {
 
@@ -82,16 +83,11 @@ void write_all(int fd, const char* data, size_t size) {
     }
 }
 
-// Hands the serialiser's output to the file in large chunks, so a big store
-// never needs one buffer of its whole size.
-class FileOutput : public nlohmann::detail::output_adapter_protocol<char> {
+// Gathers small pieces into large writes.
+class FileOutput {
 public:
     explicit FileOutput(int fd) : fd_(fd) {}
-    void write_character(char c) override {
-        if (used_ == buffer_.size()) flush();
-        buffer_[used_++] = c;
-    }
-    void write_characters(const char* s, std::size_t length) override {
+    void write(const char* s, std::size_t length) {
         if (used_ + length > buffer_.size()) flush();
         if (length >= buffer_.size()) {
             write_all(fd_, s, length);
@@ -100,6 +96,7 @@ public:
         std::memcpy(buffer_.data() + used_, s, length);
         used_ += length;
     }
+    void write(std::string_view text) { write(text.data(), text.size()); }
     void flush() {
         write_all(fd_, buffer_.data(), used_);
         used_ = 0;
@@ -115,28 +112,32 @@ private:
 
 void write_store(int fd, const StoreEntries& entries) {
     FileOutput file(fd);
-    // The serialiser wants shared ownership; `file` outlives it here.
-    std::shared_ptr<FileOutput> output(&file, [](FileOutput*) {});
     if (entries.empty()) {
-        output->write_characters("{}", 2);
-        output->flush();
+        file.write("{}");
+        file.flush();
         return;
     }
-    // The library's own serialiser, started one level deep, writes each value
-    // exactly as dump(2) of the whole object would, without building that object.
-    nlohmann::detail::serializer<json> serializer(output, ' ', nlohmann::detail::error_handler_t::strict);
+    // Each value as dump(2) writes it, moved one level in: every line break of
+    // the pretty form gets two more spaces (breaks inside texts are escaped, so
+    // all of them are the layout's). The result equals dump(2) of the whole
+    // object, without building that object.
     bool first = true;
+    std::string text;
     for (const auto& [key, value] : entries) {
-        std::string head = first ? "{\n  " : ",\n  ";
+        file.write(first ? "{\n  " : ",\n  ");
         first = false;
-        head += json(key).dump();
-        head += ": ";
-        output->write_characters(head.data(), head.size());
-        serializer.dump(*value, /*pretty_print=*/true, /*ensure_ascii=*/false, /*indent_step=*/2,
-                        /*current_indent=*/2);
+        file.write(json(key).dump());
+        file.write(": ");
+        text = value->dump(2);
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            file.write(text.data() + start, end + 1 - start);
+            file.write("  ");
+        }
+        file.write(text.data() + start, text.size() - start);
     }
-    output->write_characters("\n}", 2);
-    output->flush();
+    file.write("\n}");
+    file.flush();
 }
 
 void replace_file(const fs::path& target, const std::function<void(int fd)>& write_content,

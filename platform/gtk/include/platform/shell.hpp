@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "config/application_context.hpp"
@@ -47,6 +48,9 @@ public:
     // Plugins are initialised in the order they are added.
     ShellBuilder& plugin(Plugin plugin);
     ShellBuilder& setup(SetupHook hook);
+    // The program's arguments as main received them, the executable first.
+    // "--automation" among them allows WebDriver control.
+    ShellBuilder& command_line(std::vector<std::string> args);
 
     // Creates the window runtime on this thread, registers the built-in command
     // sets (path, event, window, webview, app, resources, image, menu) and
@@ -56,6 +60,7 @@ public:
 private:
     std::vector<Plugin> plugins_;
     SetupHook setup_;
+    std::vector<std::string> args_;
 };
 
 }  // namespace platform

@@ -13,12 +13,14 @@ using SecondInstanceCallback =
     void (*)(AppHandle& app, std::vector<std::string> args, std::string cwd);
 
 // Plugin "single-instance". Its initialisation exits the process with code 0
-// after handing over, when another instance is already running.
-Plugin single_instance_plugin(SecondInstanceCallback callback);
+// after handing over `args` (the program's arguments as main received them, the
+// executable first), when another instance is already running.
+Plugin single_instance_plugin(SecondInstanceCallback callback, std::vector<std::string> args);
 
 // Plugin "deep-link": reads its settings from the configuration key "deep-link",
-// records the start-up link and offers the command set "deep-link".
-Plugin deep_link_plugin();
+// records the start-up link found in `args` (as main received them) and offers
+// the command set "deep-link".
+Plugin deep_link_plugin(std::vector<std::string> args);
 
 // The deep-link rule on a hand-over: exactly [executable, URL of a configured
 // scheme] sets the current link and raises "deep-link://new-url" with [URL].

@@ -1,0 +1,105 @@
+// Command set "store": JSON store files in the application-data folder.
+#include <memory>
+
+#include "command_arguments.hpp"
+#include "platform/base_directories.hpp"
+#include "platform/data_commands.hpp"
+#include "platform/store_engine.hpp"
+
+namespace platform {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::chrono::milliseconds default_auto_save{100};
+
+std::optional<std::chrono::milliseconds> auto_save_option(const json& args) {
+    if (!args.contains("options") || !args["options"].is_object() || !args["options"].contains("autoSave")) {
+        return default_auto_save;
+    }
+    const json& value = args["options"]["autoSave"];
+    if (value.is_boolean()) return value.get<bool>() ? std::optional(default_auto_save) : std::nullopt;
+    if (value.is_number() && value.get<double>() >= 0) {
+        return std::chrono::milliseconds(static_cast<int64_t>(value.get<double>()));
+    }
+    throw std::invalid_argument("option \"autoSave\" must be a number of milliseconds or a boolean");
+}
+
+json entries_json(const StoreEntries& entries, bool keys, bool values) {
+    json out = json::array();
+    for (const auto& [key, value] : entries) {
+        if (keys && values) out.push_back(json::array({key, *value}));
+        else if (keys) out.push_back(key);
+        else out.push_back(*value);
+    }
+    return out;
+}
+
+std::vector<CommandSet> store_commands(AppHandle& app) {
+    auto engine = std::make_shared<StoreEngine>(app_data_dir(app.context().config.identifier));
+    app.on_exit([engine] { engine->flush_all(); });
+
+    CommandSet set{"store", {}};
+    auto& h = set.handlers;
+    h["load"] = answering([engine](const CommandCall& call) {
+        return json(engine->load(string_argument(call.args, "path"), auto_save_option(call.args)));
+    });
+    h["get_store"] = answering([engine](const CommandCall& call) {
+        auto rid = engine->find(string_argument(call.args, "path"));
+        return rid ? json(*rid) : json(nullptr);
+    });
+    h["get"] = answering([engine](const CommandCall& call) {
+        auto value = engine->get(rid_argument(call.args), string_argument(call.args, "key"));
+        return json::array({value ? std::move(*value) : json(nullptr), value.has_value()});
+    });
+    h["set"] = answering([engine](const CommandCall& call) {
+        json value = call.args.contains("value") ? call.args["value"] : json(nullptr);
+        engine->set(rid_argument(call.args), string_argument(call.args, "key"), std::move(value));
+        return json(nullptr);
+    });
+    h["has"] = answering([engine](const CommandCall& call) {
+        return json(engine->has(rid_argument(call.args), string_argument(call.args, "key")));
+    });
+    h["delete"] = answering([engine](const CommandCall& call) {
+        return json(engine->remove(rid_argument(call.args), string_argument(call.args, "key")));
+    });
+    // Stores here have no defaults, so resetting one empties it like clear.
+    for (const char* name : {"clear", "reset"}) {
+        h[name] = answering([engine](const CommandCall& call) {
+            engine->clear(rid_argument(call.args));
+            return json(nullptr);
+        });
+    }
+    h["keys"] = answering([engine](const CommandCall& call) {
+        return entries_json(engine->entries(rid_argument(call.args)), true, false);
+    });
+    h["values"] = answering([engine](const CommandCall& call) {
+        return entries_json(engine->entries(rid_argument(call.args)), false, true);
+    });
+    h["entries"] = answering([engine](const CommandCall& call) {
+        return entries_json(engine->entries(rid_argument(call.args)), true, true);
+    });
+    h["length"] = answering([engine](const CommandCall& call) { return json(engine->length(rid_argument(call.args))); });
+    h["reload"] = answering([engine](const CommandCall& call) {
+        engine->reload(rid_argument(call.args));
+        return json(nullptr);
+    });
+    h["save"] = [engine](const CommandCall& call, Responder responder) {
+        try {
+            engine->save(rid_argument(call.args), [responder](std::optional<std::string> error) {
+                if (error) responder.reject(*error);
+                else responder.resolve(nullptr);
+            });
+        } catch (const std::exception& e) {
+            responder.reject(e.what());
+        }
+    };
+    return {std::move(set)};
+}
+
+}  // namespace
+
+Plugin store_plugin() { return {"store", store_commands}; }
+
+}  // namespace platform
