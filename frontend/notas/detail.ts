@@ -1,5 +1,5 @@
 // What the scenario detail shows and how its fields are read, apart from any component.
-import type { EscenarioResult, RenderType, StrategyId } from '../data';
+import type { EscenarioResult, RenderType, StrategyId } from '$data';
 import type { DomainRange } from './rules-display';
 
 export interface StrategyOption {

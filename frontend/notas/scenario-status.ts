@@ -1,4 +1,4 @@
-import type { EscenarioResult } from '../data';
+import type { EscenarioResult } from '$data';
 
 /** A feasible result at least this likely to pass counts as guaranteed. */
 export const GUARANTEED_PROBABILITY = 0.9999;

@@ -1,10 +1,10 @@
 import { beforeAll, describe, expect, test, vi } from 'vitest';
-import { scenarioHash } from '../data/scenario-hash';
-import type { Escenario, EscenarioResult } from '../data/records';
-import type { JsSolverResult, SolveReply } from '../../solver/worker/client';
-import { createRequestHandler } from '../../solver/worker/protocol';
-import type { Solver } from '../../solver/worker/solver';
-import { loadBuiltSolver } from '../../solver/worker/test-support';
+import { scenarioHash } from '$data';
+import type { Escenario, EscenarioResult } from '$data';
+import type { JsSolverResult, SolveReply } from '$solver/client';
+import { createRequestHandler } from '$solver/protocol';
+import type { Solver } from '$solver/solver';
+import { loadBuiltSolver } from '$solver/test-support';
 import {
 	cardState,
 	createSolvingState,

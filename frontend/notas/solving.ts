@@ -1,9 +1,9 @@
 // Solving grade scenarios for the scenarios page: what is sent to the solver, when a stored
 // result still holds, which answers count and where they are stored. Framework-free: the
 // page hands in a reactive state object and the scenario collection.
-import { scenarioHash } from '../data';
-import type { Escenario, EscenarioResult, StrategyId } from '../data';
-import type { JsSolverResult, SolveReply } from '../../solver/worker/client';
+import { scenarioHash } from '$data';
+import type { Escenario, EscenarioResult, StrategyId } from '$data';
+import type { JsSolverResult, SolveReply } from '$solver/client';
 import { parseRulesForDisplay } from './rules-display';
 import { GUARANTEED_PROBABILITY } from './scenario-status';
 
