@@ -202,7 +202,11 @@ test('rules typed as a new user would are solved, shown and stored', async () =>
   assert.ok(id, 'the fragment names the new scenario');
   assert.equal(await $('.equation-card').getText().then((text) => text.includes('Presiona para configurar las reglas')), true);
 
+  const labButtons = () => app.driver.findElements(By.xpath('//button[normalize-space(.)="Probar en Lab"]'));
+  assert.equal((await labButtons()).length, 0, 'no lab export while the rules are blank');
+
   await $('.equation-card').click();
+  await buttonNamed('Copiar Contexto IA');
   const rules = await app.driver.wait(until.elementLocated(By.css('textarea')), WAIT);
   await app.driver.wait(until.elementIsVisible(rules), WAIT);
   await rules.sendKeys(RULES.join(Key.ENTER));
@@ -210,6 +214,7 @@ test('rules typed as a new user would are solved, shown and stored', async () =>
 
   await waitText('[aria-label="Predicción"]', 'Factible');
   await waitText('[aria-label="Predicción"]', '33.8% de aprobar');
+  assert.equal((await labButtons()).length, 1);
   for (const name of ['C1', 'C2', 'Ex']) await waitPlaceholder(name, '4.0');
   await waitText('[data-result="NF"]', '4.00');
   assert.match(await $('[aria-label="Resultados"]').getText(), /^Resultados/i);
