@@ -20,7 +20,8 @@ const SHARED = [/^schedule\//, /^sync\//, /^notas\/scenario-status$/, /^frame\/p
 /** Further modules a single folder may use, as its issue names them. */
 const NAMED = {
 	dashboard: [/^frame\/RelatedAppsGrid$/, /^frame\/brand-images$/, /^ramos\/SemesterWizard$/, /^ramos\/wizard$/, /^calendario\/calendar$/],
-	frame: [/^ramos\/CourseDetailDrawer$/, /^ramos\/course-drawer$/]
+	frame: [/^ramos\/CourseDetailDrawer$/, /^ramos\/course-drawer$/],
+	notas: [/^frame\/brand-images$/]
 };
 
 const BARRELS = new Set(['data', 'data/index', 'ui', 'ui/index', 'native', 'native/index']);
