@@ -2,6 +2,7 @@ import { SvelteMap } from 'svelte/reactivity';
 import type { ChangeBus, EntityFeature, Feature } from './change-bus';
 import { EscenariosManager, RamosManager, ScheduleManager, TodosManager } from './collections.svelte';
 import { newId } from './ids';
+import { legacySummary, migrateLegacy, removeLegacyKeys, type LegacyStorage, type LegacySummary } from './legacy';
 import { PreferencesManager } from './preferences.svelte';
 import type { Pair, Preferences, Ramo, ScheduleEvent, Semester, StoredEscenario, Todo } from './records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
@@ -32,8 +33,8 @@ export interface MockDataset {
 export class DataRoot {
 	readonly semestres = new SvelteMap<string, Semester>();
 	activeId = $state('');
-	/** Previous-version data awaiting the user's decision; set by the migration step. */
-	legacyData = $state<unknown>(null);
+	/** Previous-version data awaiting the user's decision; while set, nothing is loaded. */
+	legacyData = $state<LegacySummary | null>(null);
 
 	readonly preferences: PreferencesManager;
 	readonly ramos: RamosManager;
@@ -47,7 +48,9 @@ export class DataRoot {
 
 	constructor(
 		private readonly bus: ChangeBus,
-		private readonly store: PersistentStore
+		private readonly store: PersistentStore,
+		/** Where the previous version kept its data; absent outside a web view. */
+		private readonly legacyStorage: LegacyStorage | null = globalThis.localStorage ?? null
 	) {
 		this.preferences = new PreferencesManager(bus);
 		this.schedule = new ScheduleManager(bus);
@@ -78,6 +81,12 @@ export class DataRoot {
 	}
 
 	async load(): Promise<void> {
+		// Previous-version data waits for the user's decision: nothing is read or written before it.
+		const legacy = this.legacyStorage ? legacySummary(this.legacyStorage) : null;
+		if (legacy) {
+			this.legacyData = legacy;
+			return;
+		}
 		const act = await this.store.get<string>(STORE_KEY_CODES.active);
 		const sem = await this.store.get<Pair<Semester>[]>(STORE_KEY_CODES.semesters);
 		const pre = await this.store.get<Partial<Preferences>>(STORE_KEY_CODES.preferences);
@@ -95,6 +104,19 @@ export class DataRoot {
 		await this.store.save(STORE_KEY_CODES.active, this.activeId);
 		await this.store.save(STORE_KEY_CODES.semesters, [...this.semestres]);
 		await this.loadCurrentSemester();
+	}
+
+	/** Takes the previous version's data over or drops it, then loads; its keys go only after the writes. */
+	afterLegacyDecision(choice: 'migrate' | 'discard'): Promise<void> {
+		return this.exclusive(async () => {
+			const storage = this.legacyStorage;
+			if (storage) {
+				if (choice === 'migrate') await migrateLegacy(storage, this.store);
+				removeLegacyKeys(storage);
+			}
+			this.legacyData = null;
+			await this.load();
+		});
 	}
 
 	async loadCurrentSemester(): Promise<void> {

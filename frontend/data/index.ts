@@ -5,6 +5,7 @@ import { loadDeviceId } from './device-id';
 import { PersistentStore } from './store';
 
 export type * from './records';
+export type { LegacySummary } from './legacy';
 export type { ChangeEvent, ChangeAction, Feature, EntityFeature } from './change-bus';
 export { FEATURE_CONFIG } from './change-bus';
 export { newId } from './ids';
