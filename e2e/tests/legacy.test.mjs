@@ -1,0 +1,88 @@
+// Data of the previous version in local storage: the dialog at start, then migration or a fresh start.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { By, until } from 'selenium-webdriver';
+
+import { launch } from '../lib/app.mjs';
+
+const WAIT = 10000;
+let app;
+before(async () => {
+  app = await launch();
+});
+after(async () => {
+  await app?.quit();
+});
+
+const previous = {
+  ZELBORA_SEMESTER_V1: { list: ['2025-2', '2026-1'], active: 1 },
+  ZELBORA_PREFERENCES_V1: { general: { theme: 'nord' } },
+  'ZELBORA_ROOT_STORE_V1_2025-2': { ramos: [['r0', { nombre: 'Historia', color: '#ef4444' }]] },
+  'ZELBORA_ROOT_STORE_V1_2026-1': {
+    ramos: [['r1', { nombre: 'Cálculo', color: '#3b82f6' }]],
+    horarios: [['h1', { ramoId: 'r1', type: 'book', start: '08:30', end: '10:00', day: 'X' }]],
+    events: [['e1', { ramoId: 'r1', title: 'Certamen', dueDate: '2026-04-15', location: 'Sala 1', description: 'Cap. 1-3' }]],
+    notas: { ramos: [{}, {}] },
+  },
+};
+
+async function storeFile() {
+  let contents = null;
+  await app.driver.wait(async () => (contents = await app.readStoreFile('zelbora.json')) !== null, WAIT, 'no store file');
+  return contents;
+}
+
+async function seedPrevious() {
+  await app.driver.wait(until.elementLocated(By.css('header.titlebar')), WAIT, 'the frame did not appear');
+  await app.driver.executeScript(
+    (items) => Object.entries(items).forEach(([key, value]) => localStorage.setItem(key, JSON.stringify(value))),
+    previous
+  );
+  await app.restart();
+}
+
+const byText = (text) => By.xpath(`//*[normalize-space(.)=${JSON.stringify(text)}]`);
+const bodyText = () => app.driver.findElement(By.css('body')).getText();
+
+test('previous-version data is offered for migration and taken over', async () => {
+  await app.driver.wait(until.elementLocated(By.css('header.titlebar')), WAIT, 'the frame did not appear');
+  const fresh = await storeFile();
+  await seedPrevious();
+  await app.driver.wait(until.elementLocated(byText('Datos de la versión anterior encontrados')), WAIT);
+  const text = await bodyText();
+  assert.match(text, /2\s*ramos con evaluaciones \(no migrables al nuevo sistema\)/);
+  assert.match(text, /2\s*semestres/);
+  assert.equal((await app.driver.findElements(By.css('header.titlebar nav, aside'))).length, 0);
+  await (await app.driver.findElement(By.xpath('//button[normalize-space(.)="Migrar mis datos"]'))).click();
+  await app.driver.wait(until.elementLocated(By.css('header.titlebar')), WAIT, 'the frame did not come back');
+
+  let contents;
+  await app.driver.wait(async () => {
+    contents = await app.readStoreFile('zelbora.json');
+    return contents.SEM.length === 3;
+  }, WAIT, 'the semesters were not migrated');
+  const names = contents.SEM.map(([, s]) => s.name);
+  assert.deepEqual(names, ['Mis Datos', '2025-2', '2026-1']);
+  assert.equal(contents.ACT, contents.SEM[2][0]);
+  assert.equal(contents.SEM[0][0], fresh.ACT);
+  assert.deepEqual(contents[`${contents.ACT}_SCH`].map(([id]) => id), ['h1', 'e1']);
+  assert.deepEqual(contents[`${contents.ACT}_RMS`], [['r1', { name: 'Cálculo', color: '#3b82f6' }]]);
+  const left = await app.driver.executeScript(() => Object.keys(localStorage).filter((k) => k.startsWith('ZELBORA_')));
+  assert.deepEqual(left, ['ZELBORA_V2_DEVICE_ID']);
+
+  await app.restart();
+  await app.driver.wait(until.elementLocated(By.css('header.titlebar')), WAIT);
+  assert.equal((await app.driver.findElements(byText('Datos de la versión anterior encontrados'))).length, 0);
+});
+
+test('"Empezar de cero" drops the previous data and keeps the device id', async () => {
+  const before = await storeFile();
+  await seedPrevious();
+  await (await app.driver.wait(until.elementLocated(By.xpath('//button[normalize-space(.)="Empezar de cero"]')), WAIT)).click();
+  await app.driver.wait(until.elementLocated(By.css('header.titlebar')), WAIT);
+  const left = await app.driver.executeScript(() => Object.keys(localStorage).filter((k) => k.startsWith('ZELBORA_')));
+  assert.deepEqual(left, ['ZELBORA_V2_DEVICE_ID']);
+  const after = await app.readStoreFile('zelbora.json');
+  assert.deepEqual(after.SEM, before.SEM);
+});
