@@ -1,5 +1,9 @@
 import adapter from '@sveltejs/adapter-static';
 import { vitePreprocess } from '@sveltejs/vite-plugin-svelte';
+import { readFileSync } from 'node:fs';
+
+// The program's version, written once in package.json.
+const { version } = JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8'));
 
 /** @type {import('@sveltejs/kit').Config} */
 const config = {
@@ -29,7 +33,7 @@ const config = {
 		},
 		// A fixed version keeps two builds of the same sources byte-identical,
 		// which the embedded asset table relies on.
-		version: { name: '2.5.0' }
+		version: { name: version }
 	}
 };
 

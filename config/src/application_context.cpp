@@ -9,7 +9,7 @@ namespace config {
 namespace {
 
 constexpr const char* product_name = "Zelbora";
-constexpr const char* version = "2.5.0";
+constexpr const char* version = ZELBORA_VERSION;
 constexpr const char* identifier = "com.zelbora.planner";
 
 WindowConfig main_window() {

@@ -3,39 +3,25 @@
 import assert from 'node:assert/strict';
 import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { isDeepStrictEqual } from 'node:util';
 import { after, before, test } from 'node:test';
 
-import { By, until } from 'selenium-webdriver';
-
 import { launch } from '../lib/app.mjs';
+import { pageOf, WAIT } from '../lib/page.mjs';
 
 let app;
+let page;
 before(async () => {
   app = await launch();
+  page = pageOf(app);
 });
 after(async () => {
   await app?.quit();
 });
 
-const WAIT = 10000;
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 
-async function frameReady() {
-  await app.driver.wait(until.elementLocated(By.css('header.titlebar')), WAIT, 'the frame did not appear');
-}
-
-async function storeContents() {
-  let contents = null;
-  await app.driver.wait(async () => (contents = await app.readStoreFile('zelbora.json')) !== null, WAIT, 'no store file');
-  return contents;
-}
-
-async function call(cmd, args) {
-  const answer = await app.invoke(cmd, args);
-  assert.ok(!('error' in answer), `${cmd} failed: ${answer.error}`);
-  return answer.value;
-}
+const frameReady = () => page.frameReady();
+const storeContents = () => page.readStore();
 
 test('after the first start the store file holds exactly ACT and SEM', async () => {
   await frameReady();
@@ -48,7 +34,6 @@ test('after the first start the store file holds exactly ACT and SEM', async () 
 test('stored semesters and courses are read back after a restart', async () => {
   await frameReady();
   const { ACT: first } = await storeContents();
-  const rid = await call('plugin:store|load', { path: 'zelbora.json', options: { autoSave: 100 } });
   const written = {
     SEM: [
       [first, { name: '2026 Otoño' }],
@@ -58,14 +43,7 @@ test('stored semesters and courses are read back after a restart', async () => {
     'sem-2_RMS': [['ramo-1', { name: 'Cálculo Integral', color: '#3b82f6' }]],
     'sem-2_TOD': [['todo-1', { text: 'Guía 3', completed: false, ramoId: 'ramo-1', createdAt: '2026-03-01T12:00:00.000Z' }]],
   };
-  for (const [key, value] of Object.entries(written)) await call('plugin:store|set', { rid, key, value });
-  await app.driver.wait(
-    async () => isDeepStrictEqual(await app.readStoreFile('zelbora.json'), written),
-    WAIT,
-    'the store file was not written',
-  );
-  await app.restart();
-  await frameReady();
+  await page.seedStore(written);
   // The sidebar lists the active semester's courses, so they came back through the data root.
   const courseLabels = () =>
     app.driver.executeScript('return [...document.querySelectorAll("nav.sidebar .course")].map((e) => e.textContent.trim())');

@@ -8,35 +8,30 @@ import { after, before, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
+import { pageOf, WAIT } from '../lib/page.mjs';
 
 let app;
+let page;
 before(async () => {
   app = await launch();
+  page = pageOf(app);
 });
 after(async () => {
   await app?.quit();
 });
 
-const WAIT = 10000;
-const path = () => app.driver.executeScript('return location.pathname');
 const $ = (css) => app.driver.findElement(By.css(css));
 const $$ = (css) => app.driver.findElements(By.css(css));
-// The driver's visible-text rule drops the labels of these buttons; read their text content instead.
-const textOf = (element) => app.driver.executeScript('return arguments[0].textContent.replace(/\\s+/g, " ").trim()', element);
+const frameReady = () => page.frameReady();
+const textOf = (element) => page.textOf(element);
+const waitForPath = (expected) => page.waitForPath(expected);
+const path = () => page.path();
 const buttonTexts = async (css) => Promise.all((await $$(css)).map(textOf));
 const displayed = async (css) => (await $$(css)).length > 0 && (await $(css)).isDisplayed();
-
-async function frameReady() {
-  await app.driver.wait(until.elementLocated(By.css('header.titlebar')), WAIT, 'the frame did not appear');
-}
 
 async function resize(width) {
   await app.driver.manage().window().setRect({ width, height: 800 });
   await app.driver.wait(async () => (await app.driver.executeScript('return innerWidth')) === width, WAIT);
-}
-
-async function waitForPath(expected) {
-  await app.driver.wait(async () => (await path()) === expected, WAIT, `the address did not become ${expected}`);
 }
 
 test('after the data has loaded the dashboard shows inside the frame', async () => {

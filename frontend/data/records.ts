@@ -1,6 +1,10 @@
 // Application records. Dates are "YYYY-MM-DD" local days, times "HH:MM",
 // instants ISO UTC text with milliseconds.
 
+// A constraint's slack as the solver worker answers it; a stored result keeps it as it came.
+import type { LibertadEntry } from '../../solver/worker/types';
+export type { LibertadEntry };
+
 export interface Semester {
 	name: string;
 }
@@ -28,14 +32,6 @@ export type StrategyId = 'punto_medio' | 'minimo_esfuerzo' | 'maximo_seguridad' 
 
 export type RenderType = 'assignment' | 'constraint' | 'domain';
 
-export interface LibertadEntry {
-	/** Absent for a constraint written without a label. */
-	label?: string;
-	/** The constraint's line as written. */
-	raw: string;
-	slack: number;
-	penalty: number;
-}
 
 export interface EscenarioResult {
 	feasible: boolean;

@@ -1,10 +1,17 @@
 import { FEATURE_CONFIG, type ChangeBus, type ChangeEvent, type EntityFeature } from './change-bus';
-import type { DataRoot } from './data-root.svelte';
-import type { Pair } from './records';
+import type { Pair, Semester } from './records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
 
 /** Sends one persisted change to the backend; attached while a sync adapter exists. */
 export type PushStep = (event: ChangeEvent) => Promise<void>;
+
+/** What the router reads of the data root: the active semester, the registry and the lists to write. */
+export interface SyncRouterRoot {
+	readonly activeId: string;
+	readonly semestres: ReadonlyMap<string, Semester>;
+	readonly preferences: { toSerial(): unknown };
+	managerFor(feature: EntityFeature): { toSerial(): unknown };
+}
 
 /**
  * The change bus's subscriber: persists every change to the store file, then hands
@@ -15,7 +22,7 @@ export class SyncRouter {
 	private pushStep: PushStep | null = null;
 
 	constructor(
-		private readonly root: DataRoot,
+		private readonly root: SyncRouterRoot,
 		private readonly bus: ChangeBus,
 		private readonly store: PersistentStore
 	) {}

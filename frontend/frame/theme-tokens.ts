@@ -1,15 +1,9 @@
 // Colour tokens of the eight themes. The style sheet is generated from this
 // table, so the table is the single place where a colour value lives.
 
-export type ThemeId =
-	| 'light'
-	| 'dark'
-	| 'nord'
-	| 'latte'
-	| 'retrowave'
-	| 'forest'
-	| 'dracula'
-	| 'sakura';
+import type { ThemeId } from '$data';
+
+export type { ThemeId };
 
 export const STATE_FAMILIES = ['success', 'warning', 'error'] as const;
 export const ACCENT_FAMILIES = [

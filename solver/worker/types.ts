@@ -1,6 +1,8 @@
 /** One constraint's room to spare, as the solver reports it. */
 export interface LibertadEntry {
-	label: string | undefined;
+	/** Undefined or, once stored, absent for a constraint written without a label. */
+	label?: string;
+	/** The constraint's line as written. */
 	raw: string;
 	slack: number;
 	penalty: number;

@@ -1,0 +1,86 @@
+// Page-level helpers over a launched program (lib/app.mjs): the frame's readiness, texts, the
+// address, section navigation and the store file. Each waits for the state it promises.
+import { isDeepStrictEqual } from 'node:util';
+
+import { By, until } from 'selenium-webdriver';
+
+export const WAIT = 10000;
+const STORE = 'zelbora.json';
+
+export function pageOf(app) {
+  const driver = () => app.driver;
+  const path = () => driver().executeScript('return location.pathname');
+
+  async function firstDisplayed(css) {
+    for (const element of await driver().findElements(By.css(css))) {
+      if (await element.isDisplayed()) return element;
+    }
+    return null;
+  }
+
+  const page = {
+    /** Resolves once the frame (its title bar) shows, that is once the data root has loaded. */
+    async frameReady() {
+      await driver().wait(until.elementLocated(By.css('header.titlebar')), WAIT, 'the frame did not appear');
+    },
+
+    /** The element's text content with blanks collapsed; the driver's visible-text rule drops some labels. */
+    textOf(element) {
+      return driver().executeScript('return arguments[0].textContent.replace(/\\s+/g, " ").trim()', element);
+    },
+
+    path,
+
+    async waitForPath(expected) {
+      await driver().wait(async () => (await path()) === expected, WAIT, `the address did not become ${expected}`);
+    },
+
+    /** Opens a section as a user would: its sidebar entry, its tab, or its tile in the "Más secciones" sheet. */
+    async openSection(id) {
+      const entry = `[data-section="${id}"]`;
+      let target = await firstDisplayed(`nav ${entry}`);
+      if (!target) {
+        await driver().findElement(By.xpath('//nav[contains(@class, "tabbar")]//button[normalize-space()="Más"]')).click();
+        target = await driver().wait(until.elementLocated(By.css(`[aria-label="Más secciones"] ${entry}`)), WAIT);
+      }
+      const expected = await target.getAttribute('data-path');
+      await target.click();
+      await page.waitForPath(expected);
+    },
+
+    /** The store file's contents, waiting for the file to exist. */
+    async readStore() {
+      let contents = null;
+      await driver().wait(async () => (contents = await app.readStoreFile(STORE)) !== null, WAIT, 'no store file');
+      return contents;
+    },
+
+    /**
+     * Makes the store file hold exactly `data` (key -> stored value), written through the
+     * program's own store so nothing it holds overwrites it, then restarts so the data root reads it.
+     */
+    async seedStore(data) {
+      const call = async (cmd, args) => {
+        const answer = await app.invoke(cmd, args);
+        if ('error' in answer) throw new Error(`${cmd} failed: ${answer.error}`);
+        return answer.value;
+      };
+      const rid = await call('plugin:store|load', { path: STORE, options: { autoSave: 100 } });
+      await call('plugin:store|clear', { rid });
+      for (const [key, value] of Object.entries(data)) await call('plugin:store|set', { rid, key, value });
+      await driver().wait(
+        async () => isDeepStrictEqual(await app.readStoreFile(STORE), data),
+        WAIT,
+        'the store file was not written',
+      );
+      await page.restart();
+    },
+
+    /** Restarts the program and waits for the frame. */
+    async restart() {
+      await app.restart();
+      await page.frameReady();
+    },
+  };
+  return page;
+}
