@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { ScheduleEvent } from '../data';
+import type { ScheduleEvent } from '$data';
 import { ScheduleManager } from '../data/collections.svelte';
 import { ChangeBus } from '../data/change-bus';
 import {

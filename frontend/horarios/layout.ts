@@ -1,6 +1,6 @@
 // The weekly timetable's arithmetic: weeks, blocks, lanes and where everything is drawn.
 import { addDays, format, startOfISOWeek } from 'date-fns';
-import type { Ramo, ScheduleEvent } from '../data';
+import type { Ramo, ScheduleEvent } from '$data';
 
 export const FIRST_HOUR = 7;
 export const LAST_HOUR = 23;
