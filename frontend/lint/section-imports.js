@@ -21,6 +21,7 @@ const SHARED = [/^schedule\//, /^sync\//, /^notas\/scenario-status$/, /^frame\/p
 const NAMED = {
 	dashboard: [/^frame\/RelatedAppsGrid$/, /^frame\/brand-images$/, /^ramos\/SemesterWizard$/, /^ramos\/wizard$/, /^calendario\/calendar$/],
 	frame: [/^ramos\/CourseDetailDrawer$/, /^ramos\/course-drawer$/],
+	configuracion: [/^frame\/RelatedAppsGrid$/, /^frame\/brand-images$/],
 	notas: [/^frame\/brand-images$/]
 };
 
