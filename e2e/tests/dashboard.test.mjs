@@ -98,6 +98,10 @@ async function frameReady() {
   await app.driver.wait(until.elementLocated(By.css('nav.sidebar')), WAIT, 'the frame did not appear');
 }
 
+async function navigate(label) {
+  await app.driver.findElement(By.xpath(`//nav[contains(@class,"sidebar")]//button[normalize-space()="${label}"]`)).click();
+}
+
 const widgetCard = (title) => `//section[contains(@class,"widget")][.//h2[normalize-space()="${title}"]]`;
 
 async function widgetText(title) {
@@ -156,9 +160,46 @@ test('probabilities, the to-do ring and the upcoming events of the seeded semest
   assert.match(upcoming, /7d/);
 });
 
-test('one to-do is enough for the widgets', async () => {
+test('an upcoming event opens the calendar on its day and leaves no fragment', async () => {
+  await frameReady();
+  await app.setClock('2026-06-01T10:15:20');
+  const row = await app.driver.wait(
+    until.elementLocated(By.xpath(`${widgetCard('Próximos Eventos')}//button[contains(normalize-space(),"Control 1")]`)),
+    WAIT,
+  );
+  await row.click();
+  await waitFor(
+    async () => (await app.driver.executeScript('return location.pathname + "|" + location.hash')) === '/calendario/|',
+    'the calendar did not open without a fragment',
+  );
+  await app.driver.wait(
+    until.elementLocated(By.css('button[data-date="2026-06-05"][aria-pressed="true"]')),
+    WAIT,
+    '5 June is not selected',
+  );
+});
+
+test('one to-do is enough for the widgets; deleting it brings back the welcome layout', async () => {
   await app.restart({ storeFile: ONE_TODO });
   await frameReady();
   await waitForText('main', ['Pendientes', '0/1', 'Próximos Eventos', 'No hay eventos próximos']);
   await waitForText(NEXT_CLASS, ['Estado', 'Día libre']);
+
+  await navigate('Pendientes');
+  const card = await app.driver.wait(
+    until.elementLocated(By.xpath('//li[@data-todo-id="solo"]//*[normalize-space()="Comprar cuaderno"]')),
+    WAIT,
+    'the to-do is not listed',
+  );
+  await card.click();
+  const dialog = await app.driver.wait(until.elementLocated(By.css('[role="dialog"]')), WAIT, 'the editor did not open');
+  await dialog.findElement(By.xpath('.//button[normalize-space()="Eliminar"]')).click();
+  await waitFor(
+    async () => (await app.driver.findElements(By.css('li[data-todo-id="solo"]'))).length === 0,
+    'the to-do was not deleted',
+  );
+
+  await navigate('Zelbora');
+  await waitForText('main', ['Gestiona tus ramos, horarios y notas de forma inteligente.', 'Otras apps', 'Acciones Rápidas']);
+  assert.equal((await app.driver.findElements(By.css(NEXT_CLASS))).length, 0);
 });
