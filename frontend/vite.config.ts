@@ -1,12 +1,13 @@
 import { sveltekit } from '@sveltejs/kit/vite';
 import { defineConfig } from 'vitest/config';
+import { providerIcons } from './sync/provider-icons-plugin.js';
 
 const EXCLUDE = ['node_modules/**', 'build/**', '.svelte-kit/**'];
 // Component tests mount Svelte components, which needs the browser build of Svelte and a DOM.
 const COMPONENT_TESTS = '**/*.component.test.ts';
 
 export default defineConfig({
-	plugins: [sveltekit()],
+	plugins: [sveltekit(), providerIcons()],
 	worker: { format: 'es' },
 	// The solver worker and its client live in ../solver/worker.
 	server: { fs: { allow: ['.', '../solver/worker'] } },

@@ -260,3 +260,11 @@ test('CORS answers the program’s origin only', async () => {
   assert.equal(foreign.headers.get('access-control-allow-origin'), null);
   assert.ok(key.startsWith('sb_publishable_'));
 });
+
+test('the recorded requests of the pinned clients replay with their answers', async () => {
+  const { fixture, replay } = await import('./fixture.mjs');
+  const session = await signIn();
+  for (const [index, { request, answer }] of fixture.entries()) {
+    assert.deepEqual(await replay(request, session), answer, `request ${index}: ${request.method} ${request.url}`);
+  }
+});

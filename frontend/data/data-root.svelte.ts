@@ -6,7 +6,7 @@ import { legacySummary, migrateLegacy, removeLegacyKeys, type LegacyStorage, typ
 import { PreferencesManager } from './preferences.svelte';
 import type { Pair, Preferences, Ramo, ScheduleEvent, Semester, StoredEscenario, Todo } from './records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
-import { SyncRouter } from './sync-router';
+import { SyncRouter } from './sync-router.svelte';
 
 export const PLACEHOLDER_SEMESTER_NAME = 'Mis Datos';
 

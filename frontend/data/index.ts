@@ -3,6 +3,11 @@ import { ChangeBus } from './change-bus';
 import { DataRoot } from './data-root.svelte';
 import { loadDeviceId } from './device-id';
 import { PersistentStore } from './store';
+import { SUPABASE_PUBLISHABLE_KEY, SUPABASE_URL } from '../frame/public-settings';
+import { AuthManager } from '../sync/auth-manager.svelte';
+import { AUTH_STORE_FILE, AuthSessionStorage } from '../sync/auth-session-storage';
+import { BackendClient } from '../sync/backend-client';
+import { openExternal } from '../native/opener';
 
 export type * from './records';
 export type { LegacySummary } from './legacy';
@@ -17,6 +22,7 @@ export { scenarioHash } from './scenario-hash';
 export { THEMES, type Theme } from './themes';
 export { applyTheme } from './preferences.svelte';
 export { STORE_KEY_CODES } from './store';
+export type { SyncStatus } from './sync-router.svelte';
 export { DataRoot, PLACEHOLDER_SEMESTER_NAME, type MockDataset } from './data-root.svelte';
 
 export const deviceId = loadDeviceId();
@@ -25,6 +31,15 @@ export const persistentStore = new PersistentStore();
 export const dataRoot = new DataRoot(changeBus, persistentStore);
 export const syncRouter = dataRoot.syncRouter;
 export const preferences = dataRoot.preferences;
+
+export const backendClient = new BackendClient({
+	url: SUPABASE_URL,
+	key: SUPABASE_PUBLISHABLE_KEY,
+	storage: new AuthSessionStorage(new PersistentStore(AUTH_STORE_FILE))
+});
+// Cloud sync is not built yet, so the adapter choice has nothing to switch.
+export const authManager = new AuthManager(backendClient, async () => {}, openExternal);
+authManager.start().catch((error) => console.error('[AuthManager] start error', error));
 
 exposeClockToAutomation();
 

@@ -43,6 +43,12 @@ export class PersistentStore {
 		await invoke('plugin:store|delete', { rid, key });
 	}
 
+	/** Every key of the file. */
+	async keys(): Promise<string[]> {
+		const rid = await this.open();
+		return invoke<string[]>('plugin:store|keys', { rid });
+	}
+
 	async clearAll(): Promise<void> {
 		const rid = await this.open();
 		await invoke('plugin:store|clear', { rid });

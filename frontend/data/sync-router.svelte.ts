@@ -2,6 +2,9 @@ import { FEATURE_CONFIG, type ChangeBus, type ChangeEvent, type EntityFeature } 
 import type { Pair, Semester } from './records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
 
+/** The sync engine's state as the account cards show it. */
+export type SyncStatus = 'disconnected' | 'offline' | 'connecting' | 'syncing' | 'idle' | 'error';
+
 /** Sends one persisted change to the backend; attached while a sync adapter exists. */
 export type PushStep = (event: ChangeEvent) => Promise<void>;
 
@@ -18,6 +21,10 @@ export interface SyncRouterRoot {
  * synced features to the push step.
  */
 export class SyncRouter {
+	/** Observable; "disconnected" until cloud sync runs. */
+	status = $state<SyncStatus>('disconnected');
+	/** Observable; when the latest push answer arrived (ms since the epoch), in memory only. */
+	lastSyncAt = $state<number | null>(null);
 	private started = false;
 	private pushStep: PushStep | null = null;
 

@@ -1,0 +1,93 @@
+// The signed-in state the account cards show, and sign-in, sign-out and
+// account deletion. On every change of the state it calls its adapter choice,
+// which points the sync engine at the user (or at nobody).
+import type { User } from '@supabase/auth-js';
+import type { BackendClient } from './backend-client';
+
+export type AuthUser = User;
+export type Provider = 'github' | 'google' | 'discord';
+export const PROVIDERS: readonly Provider[] = ['github', 'google', 'discord'];
+export const AUTH_CALLBACK = 'zelbora://auth-callback';
+
+/** Switches the sync engine for the signed-in user, or for no one; awaited. */
+export type AdapterChoice = (user: AuthUser | null) => Promise<void>;
+
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+export class AuthManager {
+	user = $state<AuthUser | null>(null);
+	/** True until the first user lookup has answered. */
+	isLoading = $state(true);
+	private started: Promise<void> | null = null;
+
+	constructor(
+		private readonly client: BackendClient,
+		private readonly chooseAdapter: AdapterChoice,
+		private readonly openExternal: (url: string) => Promise<void>
+	) {}
+
+	get isAuthenticated(): boolean {
+		return this.user !== null;
+	}
+
+	/** Runs once: user lookup, adapter choice, then follows the client's announcements. */
+	start(): Promise<void> {
+		this.started ??= this.run();
+		return this.started;
+	}
+
+	private async run(): Promise<void> {
+		const { data } = await this.client.auth.getUser();
+		this.user = data.user ?? null;
+		this.isLoading = false;
+		await this.chooseAdapter(this.user);
+		this.client.auth.onAuthStateChange(async (_event, session) => {
+			this.user = session?.user ?? null;
+			await this.chooseAdapter(this.user);
+		});
+	}
+
+	/** Opens the provider's sign-in in the system browser; the callback finishes it. */
+	async loginWith(provider: Provider): Promise<void> {
+		try {
+			const { data, error } = await this.client.auth.signInWithOAuth({
+				provider,
+				options: { redirectTo: AUTH_CALLBACK, skipBrowserRedirect: true }
+			});
+			if (error) {
+				console.error('Login error:', error.message);
+				return;
+			}
+			if (data.url) await this.openExternal(data.url);
+		} catch (error) {
+			console.error('Login error:', messageOf(error));
+		}
+	}
+
+	async logout(): Promise<void> {
+		try {
+			const { error } = await this.client.signOut();
+			// The service was not reached: the session was removed locally, unannounced.
+			if (error) {
+				this.user = null;
+				await this.chooseAdapter(null);
+			}
+		} catch (error) {
+			console.error('Logout error:', messageOf(error));
+		}
+	}
+
+	/**
+	 * Deletes the account and its cloud data, then signs out. A failed deletion is
+	 * logged and leaves the user signed in; the answer says whether it was done.
+	 */
+	async deleteCloudData(): Promise<boolean> {
+		const { failure } = await this.client.deleteOwnUser();
+		if (failure) {
+			console.error('[AuthManager] delete_own_user error:', failure.message);
+			return false;
+		}
+		await this.logout();
+		return true;
+	}
+}
