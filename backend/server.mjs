@@ -91,9 +91,13 @@ function parseJson(text) {
   }
 }
 
-// The route a request counts under: ids in paths folded.
-function routeOf(method, path) {
-  return `${method} ${path.replace(/\/provider\/[^/]+$/, '/provider/:flow')}`;
+// The route a request counts under: ids in paths folded; the grant type and the
+// sign-out scope kept (neither is secret).
+function routeOf(method, url) {
+  const path = url.pathname.replace(/\/provider\/[^/]+$/, '/provider/:flow');
+  const kept = ['grant_type', 'scope'].filter((name) => url.searchParams.has(name));
+  const query = kept.map((name) => `${name}=${url.searchParams.get(name)}`).join('&');
+  return `${method} ${path}${query ? `?${query}` : ''}`;
 }
 
 const keyOf = (request) => request.headers.apikey ?? null;
@@ -170,7 +174,7 @@ const server = createServer(async (request, response) => {
     response.writeHead(204, cors).end();
     return;
   }
-  const counted = routeOf(request.method, url.pathname);
+  const counted = routeOf(request.method, url);
   if (!url.pathname.startsWith('/__test/')) requestCounts.set(counted, (requestCounts.get(counted) ?? 0) + 1);
   let answer;
   try {

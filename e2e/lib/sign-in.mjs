@@ -3,10 +3,11 @@
 //
 //   await completeSignIn(authorizeUrl, { email, name })   // -> the callback address with ?code=
 //   await completeSignIn(authorizeUrl, { cancel: true })  // -> the callback with error=access_denied
-//   await signInApp(app, opener, { provider, email, name })
+//   await signInApp(app, opener, { provider, email, name, opened })
 //       presses the provider's button on the account card, follows the address the
-//       stand-in opener recorded, submits the user and hands the callback over in a
-//       second launch; -> { authorizeUrl, callback, exitCode }
+//       stand-in opener recorded (after `await opened(address)`, when given), submits
+//       the user and hands the callback over in a second launch;
+//       -> { authorizeUrl, callback, exitCode }
 //   await backendTest('PUT', '/settings', { tokenLifetimeSeconds: 100 })
 //   await backendTest('GET', '/requests')  // request counts by "METHOD /route"
 import { readFile } from 'node:fs/promises';
@@ -56,7 +57,7 @@ export async function completeSignIn(authorizeUrl, { email = '', name = '', canc
 
 const PROVIDER_LABELS = { github: 'GitHub', google: 'Google', discord: 'Discord' };
 
-export async function signInApp(app, opener, { provider = 'github', email, name }) {
+export async function signInApp(app, opener, { provider = 'github', email, name, opened }) {
   const before = (await opener.opened()).length;
   const button = await app.driver.wait(
     async () => (await app.driver.findElements(By.css(`button[data-provider="${provider}"]`)))[0],
@@ -73,6 +74,7 @@ export async function signInApp(app, opener, { provider = 'github', email, name 
     10000,
     'the sign-in address was not opened',
   );
+  if (opened) await opened(authorizeUrl);
   const callback = await completeSignIn(authorizeUrl, { email, name });
   const exitCode = await app.launchAgain([callback]);
   return { authorizeUrl, callback, exitCode };
