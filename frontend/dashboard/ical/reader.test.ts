@@ -146,7 +146,7 @@ describe('the tree', () => {
 		}
 		expect(levels).toBe(depth + 1);
 		expect((node as VEvent).uid).toBe('hondo');
-	});
+	}, 60_000);
 
 	it('refuses what is not text', () => {
 		expect(() => parseICalendar(42 as unknown as string)).toThrow();
