@@ -1,5 +1,5 @@
 // The month calendar on the real program: entry links, the "Horarios" toggle
-// and its stored choice, and the course filter.
+// and its stored choice, the course filter and creating an event.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -159,4 +159,19 @@ test('a chosen course narrows every view; "Todos los ramos" clears it; a click o
   assert.equal(await count('.picker-list'), 1);
   await $('.month-title').click();
   await waitFor(async () => (await count('.picker-list')) === 0, 'a click outside did not close the list');
+});
+test('"Evento" opens a new event on the selected day and saving stores it', async () => {
+  await openCalendar();
+  await selectDay('2026-05-20');
+  await button('Evento', '.toolbar').click();
+  await waitFor(async () => (await dialogTitle()) === 'Nuevo evento', 'the editor did not open');
+  const dialog = await $('[role="dialog"]');
+  assert.equal(await dialog.findElement(By.css('input[type="date"]')).getAttribute('value'), '2026-05-20');
+  await button('Crear', '[role="dialog"]').click();
+  await waitFor(async () => (await count('[role="dialog"]')) === 0, 'the editor did not close');
+  await waitFor(
+    async () => (await stored(`${SEMESTER}_SCH`)).some(([, e]) => e.date === '2026-05-20' && e.category === 'other'),
+    'the new event was not stored',
+  );
+  await waitFor(async () => (await cellIconCount('2026-05-20')) === 1, 'the new event does not show');
 });
