@@ -54,6 +54,10 @@ const button = (text, within = 'body') =>
 // The driver's visible-text rule misses a dialog that is still fading in; read its text content.
 const dialogTitle = () => app.driver.executeScript('return document.querySelector("[role=dialog] [role=heading]")?.textContent.trim() ?? null');
 
+// Svelte runs its transitions as web animations; a sliding dialog takes no clicks until they end.
+const animationsDone = () =>
+  app.driver.wait(() => app.driver.executeScript('return document.getAnimations().every((a) => a.playState !== "running")'), WAIT, 'the dialog kept moving');
+
 async function waitFor(check, message) {
   await app.driver.wait(async () => {
     try {
@@ -165,6 +169,7 @@ test('"Evento" opens a new event on the selected day and saving stores it', asyn
   await selectDay('2026-05-20');
   await button('Evento', '.toolbar').click();
   await waitFor(async () => (await dialogTitle()) === 'Nuevo evento', 'the editor did not open');
+  await animationsDone();
   const dialog = await $('[role="dialog"]');
   assert.equal(await dialog.findElement(By.css('input[type="date"]')).getAttribute('value'), '2026-05-20');
   await button('Crear', '[role="dialog"]').click();

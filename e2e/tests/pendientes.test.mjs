@@ -40,6 +40,10 @@ const pressed = (name) => $(`.status-toggle button[aria-label="${name}"]`).getAt
 // The driver's visible-text rule misses a dialog that is still fading in; read its text content.
 const dialogTitle = () => app.driver.executeScript('return document.querySelector("[role=dialog] [role=heading]")?.textContent.trim() ?? null');
 
+// Svelte runs its transitions as web animations; a sliding dialog takes no clicks until they end.
+const animationsDone = () =>
+  app.driver.wait(() => app.driver.executeScript('return document.getAnimations().every((a) => a.playState !== "running")'), WAIT, 'the dialog kept moving');
+
 async function waitFor(check, message) {
   await app.driver.wait(async () => {
     try {
@@ -68,11 +72,11 @@ test('"Nuevo" keeps "Crear" disabled while the title is blank', async () => {
   await openTodos();
   await button('Nuevo', '.toolbar').click();
   await waitFor(async () => (await dialogTitle()) === 'Nuevo pendiente', 'the editor did not open');
+  await animationsDone();
   const dialog = await $('[role="dialog"]');
   const create = () => button('Crear', '[role="dialog"]');
   assert.equal(await (await create()).isEnabled(), false);
   const title = await dialog.findElement(By.css('textarea[placeholder="¿Qué tienes que hacer?"]'));
-  await app.driver.wait(until.elementIsVisible(title), WAIT, 'the editor did not finish opening');
   await title.sendKeys('   ');
   assert.equal(await (await create()).isEnabled(), false);
   await title.sendKeys(Key.ENTER);
