@@ -7,8 +7,8 @@ import { after, before, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
+import { pageOf, WAIT } from '../lib/page.mjs';
 
-const WAIT = 10000;
 const CREATED = '2026-03-01T12:00:00.000Z';
 // Ids from a calendar file may hold spaces and other characters an address encodes.
 const EXAM_ID = 'control 1@uni.cl';
@@ -56,19 +56,20 @@ const ONE_TODO = {
 };
 
 let app;
+let page;
 before(async () => {
   app = await launch();
+  page = pageOf(app);
 });
 after(async () => {
   await app?.quit();
 });
 
 // Text as written, not as styled: the card titles are drawn upper-case.
-const textOf = (css) =>
-  app.driver.executeScript(
-    'const e = document.querySelector(arguments[0]); return e ? e.textContent.replace(/\\s+/g, " ").trim() : null',
-    css,
-  );
+async function textOf(css) {
+  const [element] = await app.driver.findElements(By.css(css));
+  return element ? page.textOf(element) : null;
+}
 
 async function waitFor(check, message) {
   let last;
@@ -94,23 +95,14 @@ const waitForText = (css, pieces) =>
 
 const NEXT_CLASS = '[role="group"][aria-label="Próxima clase"]';
 
-async function frameReady() {
-  await app.driver.wait(until.elementLocated(By.css('nav.sidebar')), WAIT, 'the frame did not appear');
-}
-
-async function navigate(label) {
-  await app.driver.findElement(By.xpath(`//nav[contains(@class,"sidebar")]//button[normalize-space()="${label}"]`)).click();
-}
-
 const widgetCard = (title) => `//section[contains(@class,"widget")][.//h2[normalize-space()="${title}"]]`;
 
 async function widgetText(title) {
-  const card = await app.driver.findElement(By.xpath(widgetCard(title)));
-  return app.driver.executeScript('return arguments[0].textContent.replace(/\\s+/g, " ").trim()', card);
+  return page.textOf(await app.driver.findElement(By.xpath(widgetCard(title))));
 }
 
 test('a fresh start shows the welcome layout', async () => {
-  await frameReady();
+  await page.frameReady();
   await waitForText('main', [
     'Zelbora',
     'Gestiona tus ramos, horarios y notas de forma inteligente.',
@@ -124,7 +116,7 @@ test('a fresh start shows the welcome layout', async () => {
 
 test('a running class counts down to its end; set before its start, the card switches within a tick', async () => {
   await app.restart({ storeFile: SEEDED });
-  await frameReady();
+  await page.frameReady();
   await app.setClock('2026-06-01T10:15:20');
   await waitForText(NEXT_CLASS, ['Ahora Mismo', 'Cálculo', 'En curso', 'Quedan 44m 39s', '10:00 – 11:00']);
   const width = await app.driver.executeScript(
@@ -139,7 +131,7 @@ test('a running class counts down to its end; set before its start, the card swi
 });
 
 test('probabilities, the to-do ring and the upcoming events of the seeded semester', async () => {
-  await frameReady();
+  await page.frameReady();
   await app.setClock('2026-06-01T10:15:20');
   const probabilities = await waitFor(async () => {
     const text = await widgetText('Probabilidades');
@@ -161,17 +153,15 @@ test('probabilities, the to-do ring and the upcoming events of the seeded semest
 });
 
 test('an upcoming event opens the calendar on its day and leaves no fragment', async () => {
-  await frameReady();
+  await page.frameReady();
   await app.setClock('2026-06-01T10:15:20');
   const row = await app.driver.wait(
     until.elementLocated(By.xpath(`${widgetCard('Próximos Eventos')}//button[contains(normalize-space(),"Control 1")]`)),
     WAIT,
   );
   await row.click();
-  await waitFor(
-    async () => (await app.driver.executeScript('return location.pathname + "|" + location.hash')) === '/calendario/|',
-    'the calendar did not open without a fragment',
-  );
+  await page.waitForPath('/calendario/');
+  await waitFor(async () => (await app.driver.executeScript('return location.hash')) === '', 'the fragment was left');
   await app.driver.wait(
     until.elementLocated(By.css('button[data-date="2026-06-05"][aria-pressed="true"]')),
     WAIT,
@@ -181,11 +171,11 @@ test('an upcoming event opens the calendar on its day and leaves no fragment', a
 
 test('one to-do is enough for the widgets; deleting it brings back the welcome layout', async () => {
   await app.restart({ storeFile: ONE_TODO });
-  await frameReady();
+  await page.frameReady();
   await waitForText('main', ['Pendientes', '0/1', 'Próximos Eventos', 'No hay eventos próximos']);
   await waitForText(NEXT_CLASS, ['Estado', 'Día libre']);
 
-  await navigate('Pendientes');
+  await page.openSection('pendientes');
   const card = await app.driver.wait(
     until.elementLocated(By.xpath('//li[@data-todo-id="solo"]//*[normalize-space()="Comprar cuaderno"]')),
     WAIT,
@@ -199,7 +189,7 @@ test('one to-do is enough for the widgets; deleting it brings back the welcome l
     'the to-do was not deleted',
   );
 
-  await navigate('Zelbora');
+  await page.openSection('zelbora');
   await waitForText('main', ['Gestiona tus ramos, horarios y notas de forma inteligente.', 'Otras apps', 'Acciones Rápidas']);
   assert.equal((await app.driver.findElements(By.css(NEXT_CLASS))).length, 0);
 });
