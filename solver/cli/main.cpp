@@ -7,7 +7,6 @@
 // printed as the strings "NaN", "Infinity" and "-Infinity"; a constraint
 // without label has no "label" key. A failed solve prints its message on
 // standard error and exits with status 1.
-#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -15,11 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "result_json.hpp"
 #include "solver/solver.hpp"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 solver::ConfigValue toConfigValue(const nlohmann::json& json) {
     using solver::ConfigValue;
@@ -37,38 +35,6 @@ solver::ConfigValue toConfigValue(const nlohmann::json& json) {
         }
         default: return ConfigValue::other();
     }
-}
-
-Json number(double value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    return value;
-}
-
-Json toJson(const solver::JsSolverResult& result) {
-    Json plan = Json::object();
-    for (const auto& [name, value] : result.plan) plan[name] = number(value);
-    Json libertad = Json::array();
-    for (const auto& entry : result.libertad) {
-        Json item = Json::object();
-        if (entry.label) item["label"] = *entry.label;
-        item["raw"] = entry.raw;
-        item["slack"] = number(entry.slack);
-        item["penalty"] = number(entry.penalty);
-        libertad.push_back(std::move(item));
-    }
-    Json json = Json::object();
-    json["feasible"] = result.feasible;
-    json["plan"] = std::move(plan);
-    json["penalty"] = number(result.penalty);
-    json["strategy"] = result.strategy;
-    json["probability"] = number(result.probability);
-    json["effectiveness"] = number(result.effectiveness);
-    json["montecarlo_samples"] = result.montecarlo_samples;
-    json["constraint_violations"] = result.constraint_violations;
-    json["libertad"] = std::move(libertad);
-    json["elapsed_ms"] = result.elapsed_ms;
-    return json;
 }
 
 int usage() {
@@ -116,6 +82,6 @@ int main(int argc, char** argv) {
         std::cerr << error->message << "\n";
         return 1;
     }
-    std::cout << toJson(std::get<solver::JsSolverResult>(outcome)).dump(2) << "\n";
+    std::cout << solver::cli::resultText(std::get<solver::JsSolverResult>(outcome)) << "\n";
     return 0;
 }
