@@ -37,8 +37,13 @@ export class AuthManager {
 	}
 
 	private async run(): Promise<void> {
-		const { data } = await this.client.auth.getUser();
-		this.user = data.user ?? null;
+		try {
+			const { data } = await this.client.auth.getUser();
+			this.user = data.user ?? null;
+		} catch (error) {
+			// The session file could not be read: start signed out rather than loading for good.
+			console.error('[AuthManager] user lookup error:', messageOf(error));
+		}
 		this.isLoading = false;
 		await this.chooseAdapter(this.user);
 		this.client.auth.onAuthStateChange(async (_event, session) => {

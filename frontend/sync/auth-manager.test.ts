@@ -74,6 +74,15 @@ describe('AuthManager start', () => {
 	});
 });
 
+test('a session file that cannot be read: signed out, loading ends', async () => {
+	const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+	const { client, manager, choices } = setUp();
+	vi.spyOn(client.auth, 'getUser').mockRejectedValue(new Error('store unavailable'));
+	await manager.start();
+	expect([manager.isLoading, manager.user, choices[0]]).toEqual([false, null, null]);
+	expect(errors).toHaveBeenCalledWith('[AuthManager] user lookup error:', 'store unavailable');
+});
+
 describe('sign-in and sign-out', () => {
 	test('loginWith opens the address; a second one leaves only the newer verifier', async () => {
 		const { manager, values, opened, requests } = setUp();
