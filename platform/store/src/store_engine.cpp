@@ -52,12 +52,20 @@ void move_aside(const fs::path& file) {
 // bytes are not a JSON object.
 std::optional<StoreEntries> parse_store(const std::string& bytes) {
     std::vector<std::string> key_order;
-    json::parser_callback_t note_top_level_keys = [&](int depth, json::parse_event_t event, json& parsed) {
+    bool too_deep = false;
+    // The parser itself does not recurse; a value nested too deep is dropped
+    // while parsing, so it is never built, and the file counts as unreadable.
+    // The file's own object is depth 0, so a value's containers start at 1.
+    json::parser_callback_t read_keys_and_depth = [&](int depth, json::parse_event_t event, json& parsed) {
         if (event == json::parse_event_t::key && depth == 1) key_order.push_back(parsed.get<std::string>());
-        return true;
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            static_cast<size_t>(depth) > kStoreMaxDepth) {
+            too_deep = true;
+        }
+        return !too_deep;
     };
-    json object = json::parse(bytes, note_top_level_keys, /*allow_exceptions=*/false);
-    if (!object.is_object()) return std::nullopt;
+    json object = json::parse(bytes, read_keys_and_depth, /*allow_exceptions=*/false);
+    if (too_deep || !object.is_object()) return std::nullopt;
     StoreEntries entries;
     entries.reserve(object.size());
     for (const std::string& key : key_order) {
@@ -67,6 +75,50 @@ std::optional<StoreEntries> parse_store(const std::string& bytes) {
         object.erase(it);
     }
     return entries;
+}
+
+// Refuses a value the store could not write back: one nested deeper than
+// kStoreMaxDepth (the serialiser recurses once per level) or one whose file
+// form would pass kStoreMaxFileBytes. Walks the value with its own stack and
+// stops as soon as a limit is passed. The size counts indentation, line
+// breaks, quotes and key texts; strings' escapes are left out, so the writer
+// still checks the exact size.
+void check_storable(const std::string& key, const json& value) {
+    struct Pending {
+        const json* value;
+        size_t depth;  // containers around it, the file's own object not counted
+    };
+    std::vector<Pending> pending{{&value, 0}};
+    uint64_t bytes = key.size() + 6;
+    while (!pending.empty()) {
+        const auto [item, depth] = pending.back();
+        pending.pop_back();
+        bytes += 2 * (depth + 1) + 2;
+        switch (item->type()) {
+            case json::value_t::object:
+            case json::value_t::array:
+                if (depth + 1 > kStoreMaxDepth) {
+                    throw StoreError("the value for \"" + key + "\" is nested deeper than " +
+                                     std::to_string(kStoreMaxDepth) + " levels; it was not stored");
+                }
+                bytes += 2;
+                if (item->is_object()) {
+                    for (const auto& [member_key, member] : item->items()) {
+                        bytes += member_key.size() + 4;
+                        pending.push_back({&member, depth + 1});
+                    }
+                } else {
+                    for (const json& member : *item) pending.push_back({&member, depth + 1});
+                }
+                break;
+            case json::value_t::string: bytes += item->get_ref<const std::string&>().size() + 2; break;
+            default: bytes += 24; break;
+        }
+        if (bytes > kStoreMaxFileBytes) {
+            throw StoreError("the value for \"" + key + "\" is larger than a store file may be (" +
+                             std::to_string(kStoreMaxFileBytes >> 20) + " MiB); it was not stored");
+        }
+    }
 }
 
 }  // namespace
@@ -88,6 +140,11 @@ class FileOutput {
 public:
     explicit FileOutput(int fd) : fd_(fd) {}
     void write(const char* s, std::size_t length) {
+        total_ += length;
+        if (total_ > kStoreMaxFileBytes) {
+            throw StoreError("the store file would be larger than " + std::to_string(kStoreMaxFileBytes >> 20) +
+                             " MiB; it was not written");
+        }
         if (used_ + length > buffer_.size()) flush();
         if (length >= buffer_.size()) {
             write_all(fd_, s, length);
@@ -106,6 +163,7 @@ private:
     int fd_;
     std::array<char, 64 * 1024> buffer_;
     size_t used_ = 0;
+    uint64_t total_ = 0;
 };
 
 }  // namespace
@@ -255,6 +313,7 @@ std::optional<json> StoreEngine::get(uint64_t rid, const std::string& key) const
 }
 
 void StoreEngine::set(uint64_t rid, const std::string& key, json value) {
+    check_storable(key, value);
     auto shared = std::make_shared<const json>(std::move(value));
     std::lock_guard lock(mutex_);
     Store& store = store_locked(rid);

@@ -202,6 +202,72 @@ TEST_F(StoreEngineTest, AnUnreadableFileIsMovedAsideAndNeverOverwritten) {
     }
 }
 
+// `depth` arrays, one inside the other, as file text: {"k": [[...]]}.
+std::string nested_file(size_t depth) {
+    return "{\"k\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
+json nested_value(size_t depth) {
+    json value = json::array();
+    for (size_t i = 1; i < depth; ++i) value = json::array({std::move(value)});
+    return value;
+}
+
+TEST_F(StoreEngineTest, AFileNestedTooDeepIsMovedAsideWithoutCrashing) {
+    const std::string bytes = nested_file(200000);
+    write_file(file(), bytes);
+    {
+        StoreEngine engine(folder.path());
+        uint64_t rid = engine.load("zelbora.json", never);
+        EXPECT_EQ(engine.length(rid), 0u);
+        engine.set(rid, "fresh", 1);
+    }
+    auto files = files_in(folder.path());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].string().rfind("zelbora.json.corrupt-", 0), 0u);
+    EXPECT_EQ(read_file(folder.path() / files[1]), bytes);
+    EXPECT_EQ(read_file(file()), "{\n  \"fresh\": 1\n}");
+}
+
+TEST_F(StoreEngineTest, AFileAtTheDepthLimitLoads) {
+    write_file(file(), nested_file(platform::kStoreMaxDepth));
+    StoreEngine engine(folder.path());
+    uint64_t rid = engine.load("zelbora.json", never);
+    EXPECT_EQ(engine.get(rid, "k"), nested_value(platform::kStoreMaxDepth));
+    EXPECT_EQ(files_in(folder.path()), std::vector<fs::path>{"zelbora.json"});
+}
+
+TEST_F(StoreEngineTest, SettingAValuePastALimitIsRefusedAndChangesNothing) {
+    struct Case {
+        const char* name;
+        json value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"one level too deep", nested_value(platform::kStoreMaxDepth + 1), "nested deeper than 100 levels"},
+        {"far too deep", nested_value(20000), "nested deeper than 100 levels"},
+        {"too large", json::array({std::string(platform::kStoreMaxFileBytes, 'x')}),
+         "larger than a store file may be"},
+    };
+    StoreEngine engine(folder.path());
+    uint64_t rid = engine.load("zelbora.json", never);
+    engine.set(rid, "k", "before");
+    EXPECT_EQ(save_now(engine, rid), std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            engine.set(rid, "k", c.value);
+            ADD_FAILURE() << "accepted";
+        } catch (const StoreError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(engine.get(rid, "k"), json("before"));
+    }
+    engine.set(rid, "k", nested_value(platform::kStoreMaxDepth));
+    EXPECT_EQ(save_now(engine, rid), std::nullopt);
+    EXPECT_EQ(json::parse(read_file(file()))["k"], nested_value(platform::kStoreMaxDepth));
+}
+
 TEST_F(StoreEngineTest, AFolderInPlaceOfTheFileFailsTheLoad) {
     fs::create_directories(file());
     StoreEngine engine(folder.path());

@@ -32,11 +32,18 @@ struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// How far a store may grow. The app's own values are a few levels deep and its
+// files a few megabytes at most; the limits keep a hostile or damaged value
+// from exhausting the stack or the disk.
+inline constexpr size_t kStoreMaxDepth = 100;                  // nested arrays and objects in one value
+inline constexpr uint64_t kStoreMaxFileBytes = 256ull << 20;  // one store file
+
 using StoreValue = std::shared_ptr<const nlohmann::json>;
 using StoreEntries = std::vector<std::pair<std::string, StoreValue>>;
 
 // Writes the file's bytes, `ordered_json(entries).dump(2)`, to `fd`, from the
-// shared values without copying them.
+// shared values without copying them. Throws StoreError, having written at most
+// kStoreMaxFileBytes, when the file would be larger.
 void write_store(int fd, const StoreEntries& entries);
 
 // Replaces `target` with what `write_content` writes to the given descriptor:
@@ -58,13 +65,15 @@ public:
     StoreEngine& operator=(const StoreEngine&) = delete;
 
     // `name` must be a plain file name (no "/", not "." or ".."). A missing file
-    // is an empty store; a file that is not a JSON object is moved aside as
+    // is an empty store; a file that is not a JSON object, or holds a value
+    // nested deeper than kStoreMaxDepth, is moved aside as
     // "<name>.corrupt-<UTC time>" and the store starts empty. `auto_save`
     // nullopt: changes are written only by save() and flush_all().
     uint64_t load(const std::string& name, std::optional<std::chrono::milliseconds> auto_save);
     std::optional<uint64_t> find(const std::string& name) const;
 
-    // Each throws StoreError for an unknown resource id.
+    // Each throws StoreError for an unknown resource id. set also refuses a
+    // value nested deeper than kStoreMaxDepth or larger than a store file may be.
     std::optional<nlohmann::json> get(uint64_t rid, const std::string& key) const;
     void set(uint64_t rid, const std::string& key, nlohmann::json value);
     bool remove(uint64_t rid, const std::string& key);
