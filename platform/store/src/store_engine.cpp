@@ -77,6 +77,8 @@ std::optional<StoreEntries> parse_store(const std::string& bytes) {
     return entries;
 }
 
+std::string temporary_prefix(const std::string& file_name) { return "." + file_name + ".tmp-"; }
+
 // Refuses a value the store could not write back: one nested deeper than
 // kStoreMaxDepth (the serialiser recurses once per level) or one whose file
 // form would pass kStoreMaxFileBytes. Walks the value with its own stack and
@@ -205,7 +207,7 @@ void replace_file(const fs::path& target, const std::function<void(int fd)>& wri
     fs::create_directories(folder, ec);
     if (ec) throw StoreError("cannot create the folder " + folder.string() + ": " + ec.message());
 
-    std::string temp = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    std::string temp = (folder / (temporary_prefix(target.filename().string()) + "XXXXXX")).string();
     int fd = mkstemp(temp.data());
     if (fd < 0) throw StoreError(system_error_text("cannot create a temporary file in " + folder.string(), errno));
     try {
@@ -225,7 +227,8 @@ void replace_file(const fs::path& target, const std::function<void(int fd)>& wri
     }
 }
 
-StoreEngine::StoreEngine(fs::path folder) : folder_(std::move(folder)), writer_([this] { writer_loop(); }) {}
+StoreEngine::StoreEngine(fs::path folder)
+    : folder_(std::move(folder)), started_(fs::file_time_type::clock::now()), writer_([this] { writer_loop(); }) {}
 
 StoreEngine::~StoreEngine() {
     flush_all();
@@ -244,6 +247,7 @@ uint64_t StoreEngine::load(const std::string& name, std::optional<std::chrono::m
     }
     std::lock_guard lock(mutex_);
     if (auto it = rid_by_name_.find(name); it != rid_by_name_.end()) return it->second;
+    remove_left_over_temporaries(name);
     auto store = std::make_unique<Store>();
     store->path = folder_ / name;
     store->auto_save = auto_save;
@@ -269,6 +273,17 @@ StoreEngine::Store& StoreEngine::store_locked(uint64_t rid) {
 
 const StoreEngine::Store& StoreEngine::store_locked(uint64_t rid) const {
     return const_cast<StoreEngine*>(this)->store_locked(rid);
+}
+
+void StoreEngine::remove_left_over_temporaries(const std::string& name) const {
+    const std::string prefix = temporary_prefix(name);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder_, ec)) {
+        if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+        std::error_code entry_ec;
+        if (!entry.is_regular_file(entry_ec) || entry.last_write_time(entry_ec) >= started_ || entry_ec) continue;
+        fs::remove(entry.path(), entry_ec);  // best effort: a left-over that stays does no harm
+    }
 }
 
 void StoreEngine::fill_from_disk(Store& store) {

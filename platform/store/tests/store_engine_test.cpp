@@ -268,6 +268,27 @@ TEST_F(StoreEngineTest, SettingAValuePastALimitIsRefusedAndChangesNothing) {
     EXPECT_EQ(json::parse(read_file(file()))["k"], nested_value(platform::kStoreMaxDepth));
 }
 
+TEST_F(StoreEngineTest, TemporaryFilesOlderThanTheEngineAreRemovedAtLoad) {
+    const auto now = fs::file_time_type::clock::now();
+    const struct {
+        const char* name;
+        fs::file_time_type written;
+        bool kept;
+    } files[] = {
+        {".zelbora.json.tmp-a1b2c3", now - std::chrono::hours(1), false},
+        {".zelbora.json.tmp-d4e5f6", now + std::chrono::hours(1), true},  // as if this run's own write
+        {".zelbora-auth.json.tmp-g7h8i9", now - std::chrono::hours(1), true},  // another store's
+        {"zelbora.json.tmp-notours", now - std::chrono::hours(1), true},
+    };
+    for (const auto& f : files) {
+        write_file(folder.path() / f.name, "partial");
+        fs::last_write_time(folder.path() / f.name, f.written);
+    }
+    StoreEngine engine(folder.path());
+    engine.load("zelbora.json", never);
+    for (const auto& f : files) EXPECT_EQ(fs::exists(folder.path() / f.name), f.kept) << f.name;
+}
+
 TEST_F(StoreEngineTest, AFolderInPlaceOfTheFileFailsTheLoad) {
     fs::create_directories(file());
     StoreEngine engine(folder.path());

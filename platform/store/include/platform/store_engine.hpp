@@ -65,7 +65,9 @@ public:
     StoreEngine& operator=(const StoreEngine&) = delete;
 
     // `name` must be a plain file name (no "/", not "." or ".."). A missing file
-    // is an empty store; a file that is not a JSON object, or holds a value
+    // is an empty store. Temporary files of the store's writes that are older
+    // than this engine (left by a write that was killed) are removed. A file
+    // that is not a JSON object, or holds a value
     // nested deeper than kStoreMaxDepth, is moved aside as
     // "<name>.corrupt-<UTC time>" and the store starts empty. `auto_save`
     // nullopt: changes are written only by save() and flush_all().
@@ -108,10 +110,12 @@ private:
     Store& store_locked(uint64_t rid);
     const Store& store_locked(uint64_t rid) const;
     void fill_from_disk(Store& store);  // called with mutex_ held
+    void remove_left_over_temporaries(const std::string& name) const;
     void changed(Store& store);         // called with mutex_ held
     void writer_loop();
 
     std::filesystem::path folder_;
+    std::filesystem::file_time_type started_;  // temporary files older than this are left-overs
     mutable std::mutex mutex_;
     std::condition_variable wake_writer_;
     std::condition_variable writes_done_;
