@@ -48,6 +48,21 @@ export function pageOf(app) {
       await page.waitForPath(expected);
     },
 
+    /**
+     * Resolves once no transition is running: Svelte runs them as web animations, and a sliding
+     * dialog takes no clicks until they end. Endless animations (a pulsing dot) do not count.
+     */
+    async transitionsDone() {
+      await driver().wait(
+        () =>
+          driver().executeScript(
+            'return document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getTiming().iterations === Infinity)',
+          ),
+        WAIT,
+        'the page kept moving',
+      );
+    },
+
     /** The store file's contents, waiting for the file to exist. */
     async readStore() {
       let contents = null;

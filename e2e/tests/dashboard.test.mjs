@@ -183,6 +183,7 @@ test('one to-do is enough for the widgets; deleting it brings back the welcome l
   );
   await card.click();
   const dialog = await app.driver.wait(until.elementLocated(By.css('[role="dialog"]')), WAIT, 'the editor did not open');
+  await page.transitionsDone();
   await dialog.findElement(By.xpath('.//button[normalize-space()="Eliminar"]')).click();
   await waitFor(
     async () => (await app.driver.findElements(By.css('li[data-todo-id="solo"]'))).length === 0,
