@@ -31,6 +31,20 @@ export function pageOf(app) {
 
     path,
 
+    /** Clicks once the driver accepts it: it refuses clicks while a dialog slides in or the view settles. */
+    async click(target) {
+      await driver().wait(async () => {
+        try {
+          const element = target instanceof By ? await driver().findElement(target) : await target;
+          await element.click();
+          return true;
+        } catch (error) {
+          if (error.name === 'ElementNotInteractableError' || error.name === 'NoSuchElementError') return false;
+          throw error;
+        }
+      }, WAIT, 'the element never took a click');
+    },
+
     async waitForPath(expected) {
       await driver().wait(async () => (await path()) === expected, WAIT, `the address did not become ${expected}`);
     },

@@ -1,0 +1,151 @@
+// Importing a calendar file through the home page's quick action, on the real program.
+import assert from 'node:assert/strict';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { By, until } from 'selenium-webdriver';
+
+import { launch } from '../lib/app.mjs';
+import { pageOf } from '../lib/page.mjs';
+
+const WAIT = 10000;
+let app;
+let page;
+let folder;
+
+before(async () => {
+  app = await launch();
+  page = pageOf(app);
+  folder = await mkdtemp(join(tmpdir(), 'zelbora-ics-'));
+});
+after(async () => {
+  await app?.quit();
+  await rm(folder, { recursive: true, force: true });
+});
+
+const calendar = (...events) =>
+  ['BEGIN:VCALENDAR', 'VERSION:2.0', ...events.flatMap((lines) => ['BEGIN:VEVENT', ...lines, 'END:VEVENT']), 'END:VCALENDAR', ''].join('\r\n');
+const WEEKLY_CLASS = [
+  'UID:clase semanal@uni.cl',
+  'SUMMARY:Cálculo I',
+  'DTSTART;TZID=America/Santiago:20260302T083000',
+  'DTEND;TZID=America/Santiago:20260302T100000',
+  'RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;UNTIL=20260703T035959Z',
+  'LOCATION:Sala B-204',
+];
+const MOVED = [
+  'UID:clase semanal@uni.cl',
+  'RECURRENCE-ID;TZID=America/Santiago:20260304T083000',
+  'SUMMARY:Cálculo I (cambio de sala)',
+  'DTSTART;TZID=America/Santiago:20260304T110000',
+  'DTEND;TZID=America/Santiago:20260304T123000',
+];
+
+async function writeIcs(name, text) {
+  const path = join(folder, name);
+  await writeFile(path, text);
+  return path;
+}
+
+const byText = (text) => By.xpath(`//*[normalize-space(.)=${JSON.stringify(text)}]`);
+
+async function waitForText(text) {
+  return app.driver.wait(until.elementLocated(byText(text)), WAIT, `"${text}" did not appear`);
+}
+
+async function openImport() {
+  await page.frameReady();
+  await page.click(By.xpath('//button[.//*[normalize-space(.)="Importar Google Calendar"]]'));
+  await waitForText('Importar calendario');
+}
+
+async function choose(path) {
+  const input = await app.driver.findElement(By.css('[data-testid="ics-file-input"]'));
+  await input.sendKeys(path);
+}
+
+async function storedSchedule() {
+  const contents = await app.readStoreFile('zelbora.json');
+  return contents?.[`${contents.ACT}_SCH`] ?? [];
+}
+
+async function waitForSchedule(check, message) {
+  let schedule;
+  await app.driver.wait(async () => check((schedule = await storedSchedule())), WAIT, message);
+  return schedule;
+}
+
+// Gone means the dialog and its fading backdrop have left, so the next click reaches the page.
+async function panelGone() {
+  await app.driver.wait(
+    async () => (await app.driver.findElements(By.css('[role="dialog"], .kit-backdrop'))).length === 0,
+    WAIT,
+    'the panel stayed open'
+  );
+}
+
+test('a wrong ending is refused before reading', async () => {
+  await openImport();
+  await choose(await writeIcs('horario.ICS', calendar(WEEKLY_CLASS)));
+  await waitForText('El archivo debe ser .ics');
+});
+
+test('a weekly class with a time zone is listed once and stored with its UID', async () => {
+  await choose(await writeIcs('horario.ics', calendar(WEEKLY_CLASS)));
+  await waitForText('1 evento encontrado');
+  assert.equal((await app.driver.findElements(byText('El archivo debe ser .ics'))).length, 0);
+  await page.click(waitForText('Importar 1 evento'));
+  await panelGone();
+  const schedule = await waitForSchedule((s) => s.length === 1, 'the event was not stored');
+  assert.deepEqual(schedule, [
+    [
+      'clase semanal@uni.cl',
+      {
+        category: 'book',
+        daysOfWeek: [1, 2, 3, 4, 5],
+        description: 'Sala B-204',
+        endTime: '10:00',
+        id: 'clase semanal@uni.cl',
+        startTime: '08:30',
+        title: 'Cálculo I',
+      },
+    ],
+  ]);
+});
+
+test('importing the same file again leaves one event', async () => {
+  await openImport();
+  await choose(join(folder, 'horario.ics'));
+  await page.click(waitForText('Importar 1 evento'));
+  await panelGone();
+  const contents = await app.readStoreFile('zelbora.json');
+  assert.equal(contents[`${contents.ACT}_SCH`].length, 1);
+});
+
+test('a class with one moved occurrence lists one entry and stores the weekly class', async () => {
+  await openImport();
+  await choose(await writeIcs('movido.ics', calendar(WEEKLY_CLASS, MOVED)));
+  await waitForText('1 evento encontrado');
+  await page.click(waitForText('Importar 1 evento'));
+  await panelGone();
+  const schedule = await storedSchedule();
+  assert.equal(schedule.length, 1);
+  assert.deepEqual(schedule[0][1].daysOfWeek, [1, 2, 3, 4, 5]);
+});
+
+test('a dropped file is read like a chosen one', async () => {
+  await openImport();
+  await app.driver.executeScript(
+    `const zone = [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Arrastra un archivo .ics'));
+     const data = new DataTransfer();
+     data.items.add(new File([arguments[0]], 'soltado.ics', { type: 'text/calendar' }));
+     zone.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+     zone.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));`,
+    calendar(['UID:certamen', 'SUMMARY:Certamen 1', 'DTSTART;VALUE=DATE:20260415'], ['UID:control', 'DTSTART;VALUE=DATE:20260420'])
+  );
+  await waitForText('2 eventos encontrados');
+  await waitForText('soltado.ics');
+  await waitForText('Importar 2 eventos');
+});
