@@ -10,7 +10,7 @@ DEBIAN_PACKAGES=(
   libbrotli-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   emscripten node-acorn unicode-data glpk-utils
   nodejs npm
-  xvfb xauth x11-apps x11-utils xdotool imagemagick webkit2gtk-driver openbox
+  xvfb xauth x11-apps x11-utils xdotool xclip imagemagick webkit2gtk-driver openbox
   postgresql
 )
 
