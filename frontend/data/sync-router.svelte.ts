@@ -1,19 +1,27 @@
 import { FEATURE_CONFIG, type ChangeBus, type ChangeEvent, type EntityFeature } from './change-bus';
 import type { Pair, Semester } from './records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
+import { connectivityMonitor, type ConnectivityMonitor } from '../sync/connectivity.svelte';
+import { appendConflict } from '../sync/merge';
+import { NoopSyncAdapter, type PushResult, type SyncAdapter } from '../sync/sync-adapter';
+
+export const ERROR_MESSAGE_MS = 5000;
 
 /** The sync engine's state as the account cards show it. */
 export type SyncStatus = 'disconnected' | 'offline' | 'connecting' | 'syncing' | 'idle' | 'error';
 
-/** Sends one persisted change to the backend; attached while a sync adapter exists. */
+/** Sends one persisted change to the backend. */
 export type PushStep = (event: ChangeEvent) => Promise<void>;
+
+const messageOf = (error: unknown) => (error instanceof Error && error.message ? error.message : String(error));
 
 /** What the router reads of the data root: the active semester, the registry and the lists to write. */
 export interface SyncRouterRoot {
 	readonly activeId: string;
 	readonly semestres: ReadonlyMap<string, Semester>;
 	readonly preferences: { toSerial(): unknown };
-	managerFor(feature: EntityFeature): { toSerial(): unknown };
+	managerFor(feature: EntityFeature): { toSerial(): unknown; toOne(id: string): unknown };
+	toOne(id: string): Semester | null;
 }
 
 /**
@@ -25,31 +33,183 @@ export class SyncRouter {
 	status = $state<SyncStatus>('disconnected');
 	/** Observable; when the latest push answer arrived (ms since the epoch), in memory only. */
 	lastSyncAt = $state<number | null>(null);
-	private started = false;
-	private pushStep: PushStep | null = null;
+	/** Observable; the message of the current "error". */
+	lastErrorMessage = $state<string | null>(null);
+	adapter = $state<SyncAdapter>(new NoopSyncAdapter());
+	_pushedSemesters = new Set<string>();
+	private inFlight = 0;
+	private errorTimer: ReturnType<typeof setTimeout> | null = null;
+	private started: Promise<void> | null = null;
+	private removeRemote: (() => void) | null = null;
+	private pushStep: PushStep = (event) => this.pushLocalChange(event);
 
 	constructor(
 		private readonly root: SyncRouterRoot,
 		private readonly bus: ChangeBus,
-		private readonly store: PersistentStore
+		private readonly store: PersistentStore,
+		private readonly connectivity: ConnectivityMonitor = connectivityMonitor
 	) {}
 
-	async init(): Promise<void> {
-		if (this.started) return;
-		this.started = true;
+	/** Runs once; an adapter switch waits for it. */
+	init(): Promise<void> {
+		this.started ??= this.start();
+		return this.started;
+	}
+
+	private async start(): Promise<void> {
+		const pushed = await this.store.get<string[]>(STORE_KEY_CODES.pushed);
+		if (Array.isArray(pushed)) this._pushedSemesters = new Set(pushed);
+		this.setStatusValue('disconnected');
+		this.connectivity.subscribe((online) => this.onConnectivity(online));
+		this.removeRemote = this.adapter.onRemoteChanges((events) => this._handleRemoteEvents(events));
+		this.adapter.connect().catch((error) => console.warn('[SyncRouter] connect error', error));
 		this.bus.subscribeAll((event) => this.onLocalChange(event));
 	}
 
+	/** Replaces the push step; tests watch pushes with it. Null restores the engine's own. */
 	setPushStep(step: PushStep | null): void {
-		this.pushStep = step;
+		this.pushStep = step ?? ((event) => this.pushLocalChange(event));
+	}
+
+	/** The status as set; while the device is offline it stays "offline". */
+	private setStatusValue(status: SyncStatus): void {
+		this.status = this.connectivity.online ? status : 'offline';
+	}
+
+	_setStatus(status: SyncStatus, message?: string): void {
+		this.setStatusValue(status);
+		if (status === 'error') {
+			if (!message) return;
+			this.lastErrorMessage = message;
+			this.clearErrorTimer();
+			this.errorTimer = setTimeout(() => {
+				this.errorTimer = null;
+				this.lastErrorMessage = null;
+				if (this.status === 'error') this.setStatusValue(this.adapter.id === 'noop' ? 'disconnected' : 'idle');
+			}, ERROR_MESSAGE_MS);
+			return;
+		}
+		this.lastErrorMessage = null;
+		this.clearErrorTimer();
+	}
+
+	private clearErrorTimer(): void {
+		if (this.errorTimer !== null) clearTimeout(this.errorTimer);
+		this.errorTimer = null;
+	}
+
+	private beginWork(): void {
+		this.inFlight += 1;
+		if (this.inFlight === 1) this.setStatusValue('syncing');
+	}
+
+	private endWork(): void {
+		this.inFlight -= 1;
+		if (this.inFlight === 0) this.setStatusValue(this.lastErrorMessage !== null ? 'error' : 'idle');
+	}
+
+	async _trackedPush(event: ChangeEvent): Promise<PushResult> {
+		this.beginWork();
+		try {
+			const result = await this.adapter.push(event);
+			if (!result.failed) this.lastSyncAt = Date.now();
+			return result;
+		} finally {
+			this.endWork();
+		}
+	}
+
+	private onConnectivity(online: boolean): void {
+		if (!online) {
+			this.status = 'offline';
+			return;
+		}
+		if (this.status !== 'offline') return;
+		if (this.adapter.id === 'noop') {
+			this.setStatusValue('disconnected');
+			return;
+		}
+		this.setStatusValue('connecting');
+		this.adapter.connect().then(
+			() => this._setStatus('idle'),
+			(error) => this._setStatus('error', messageOf(error))
+		);
+	}
+
+	async setAdapter(adapter: SyncAdapter): Promise<void> {
+		await this.init();
+		if (adapter.id === this.adapter.id) return;
+		if (this.adapter.id !== 'noop') this.adapter.disconnect();
+		this.removeRemote?.();
+		this.removeRemote = null;
+		this.adapter = adapter;
+		this._setStatus(adapter.id === 'noop' ? 'disconnected' : 'connecting');
+		try {
+			this.removeRemote = adapter.onRemoteChanges((events) => this._handleRemoteEvents(events));
+			await adapter.connect();
+			await this._pushLocalState();
+			this._setStatus(this.inFlight > 0 ? 'syncing' : 'idle');
+		} catch (error) {
+			console.warn('[SyncRouter] setAdapter error', error);
+			this._setStatus('error', messageOf(error));
+		}
 	}
 
 	async onLocalChange(event: ChangeEvent): Promise<void> {
 		const config = FEATURE_CONFIG[event.feature];
 		if (!config?.persist) return;
 		await this.persistLocalChange(event);
-		if (config.sync && this.pushStep) await this.pushStep(event);
+		if (!config.sync) return;
+		if (event.feature === 'semesters' && event.action === 'created' && !(await this._semesterHasRealContent(event.entityId))) return;
+		await this.pushStep(event);
 	}
+
+	async pushLocalChange(event: ChangeEvent): Promise<void> {
+		if (event.feature === 'semesters') {
+			const id = event.entityId;
+			if (event.action === 'deleted' && !this._pushedSemesters.has(id)) return;
+			const payload = event.action === 'deleted' ? null : this.root.toOne(id);
+			if (payload === null && event.action !== 'deleted') return;
+			const result = await this._trackedPush({ ...event, semesterId: id, payload });
+			if (result.accepted) await this.markPushed(id);
+			else if (result.conflict) await appendConflict(this.store, result.conflict);
+			return;
+		}
+		const semesterId = event.semesterId;
+		if (semesterId !== '' && !this._pushedSemesters.has(semesterId)) {
+			const semester = this.root.toOne(semesterId);
+			if (semester) {
+				const result = await this._trackedPush({
+					semesterId,
+					entityId: semesterId,
+					feature: 'semesters',
+					action: 'created',
+					payload: semester,
+					deviceId: event.deviceId,
+					origin: 'local',
+					timestamp: Date.now()
+				});
+				if (result.accepted) await this.markPushed(semesterId);
+			}
+		}
+		const payload = event.action === 'deleted' ? null : this.root.managerFor(event.feature as EntityFeature).toOne(event.entityId);
+		if (payload === null && event.action !== 'deleted') return;
+		const result = await this._trackedPush({ ...event, payload });
+		if (!result.accepted && result.conflict) await appendConflict(this.store, result.conflict);
+	}
+
+	private async markPushed(semesterId: string): Promise<void> {
+		this._pushedSemesters.add(semesterId);
+		await this.store.save(STORE_KEY_CODES.pushed, [...this._pushedSemesters]);
+	}
+
+	/** Applies changes pulled from the account's other devices. */
+	async _handleRemoteEvents(events: ChangeEvent[]): Promise<void> {
+		void events;
+	}
+
+	/** Uploads what this device holds that the account does not; nothing without a user. */
+	async _pushLocalState(): Promise<void> {}
 
 	async persistLocalChange(event: ChangeEvent): Promise<void> {
 		if (event.feature === 'semesters') return this._persistSemesters(event);

@@ -5,12 +5,14 @@ import { setInvoke } from '../native/invoke';
 import { PersistentStore } from './store';
 import { createStoreStandIn } from './store-stand-in';
 
-export function createDataLayer(initial: Record<string, unknown> = {}) {
+/** Without `push`, changes are only persisted: the store holds no sync bookkeeping. */
+export function createDataLayer(initial: Record<string, unknown> = {}, { push = false } = {}) {
 	const file = createStoreStandIn(initial);
 	setInvoke(file.invoke);
 	const bus = new ChangeBus('device-1');
 	const store = new PersistentStore();
 	const root = new DataRoot(bus, store);
+	if (!push) root.syncRouter.setPushStep(async () => {});
 	const events: Pick<ChangeEvent, 'feature' | 'action' | 'entityId' | 'semesterId'>[] = [];
 	bus.subscribeAll(({ feature, action, entityId, semesterId }) => {
 		events.push({ feature, action, entityId, semesterId });
