@@ -1,5 +1,6 @@
 // Page-to-native calls through window.__ZELBORA__ and their access check.
 import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
 
 import { launch } from '../lib/app.mjs';
@@ -49,4 +50,20 @@ test('the window is 1200 by 800 and frameless', async () => {
   const { value: scale } = await app.invoke('plugin:window|scale_factor');
   assert.deepEqual(await app.invoke('plugin:window|inner_size'), { value: { width: 1200 * scale, height: 800 * scale } });
   assert.equal(await app.driver.executeScript('return location.pathname'), '/');
+});
+
+test('a page of another origin in the window gets no bridge and no token', async () => {
+  const server = createServer((_, response) => response.end('<!doctype html><title>foreign</title>'));
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    await app.driver.get(`http://127.0.0.1:${server.address().port}/`);
+    await app.driver.wait(async () => (await app.driver.getTitle()) === 'foreign', 10000);
+    const seen = await app.driver.executeScript(
+      'return { bridge: typeof window.__ZELBORA__ }',
+    );
+    assert.equal(seen.bridge, 'undefined');
+  } finally {
+    await app.driver.get('app://localhost/');
+    server.close();
+  }
 });

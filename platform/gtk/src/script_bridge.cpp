@@ -72,7 +72,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     g_free(text);
     const bool well_formed = call.is_object() && call.contains("cmd") && call["cmd"].is_string();
     const std::string key = well_formed ? call["cmd"].get<std::string>() : std::string();
-    // Only the bridge of a page in the top frame knows this run's token.
+    // Only the bridge of an app page in the top frame knows this run's token.
     const auto token = call.is_object() ? call.find("token") : call.end();
     if (!well_formed || token == call.end() || *token != runtime.bridge_token()) {
         responder.reject(not_allowed_text(key));
@@ -83,9 +83,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
 }
 
+// Pages of the app's own origin only: a foreign page the window ends up on
+// never sees this run's token.
+const gchar* const app_pages[] = {"app://localhost/*", nullptr};
+
 void add_script(WebKitUserContentManager* content, const std::string& source) {
     WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_pages, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }
