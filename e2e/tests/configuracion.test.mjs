@@ -72,3 +72,14 @@ test('"Limpiar datos" leaves only the registry of a fresh start, the session fil
   assert.equal(await app.readStoreFile('zelbora-auth.json').then((c) => c['sb-127-auth-token']), 'x');
   assert.equal(await app.driver.executeScript(() => localStorage.getItem('ZELBORA_V2_DEVICE_ID')), deviceId);
 });
+
+test('signed out, the account card offers the three sign-ins and "Eliminar cuenta" is disabled', async () => {
+  await openSettings();
+  const account = await app.driver.wait(until.elementLocated(By.css('#cuenta')), WAIT);
+  await app.driver.wait(until.elementLocated(byText('Respaldo en la nube')), WAIT, 'the signed-out card did not show');
+  for (const label of ['Continuar con GitHub', 'Continuar con Google', 'Continuar con Discord']) {
+    assert.equal((await account.findElements(By.xpath(`.//button[normalize-space(.)=${JSON.stringify(label)}]`))).length, 1, label);
+  }
+  const remove = await app.driver.findElement(By.xpath('//button[normalize-space(.)="Eliminar cuenta"]'));
+  assert.equal(await remove.isEnabled(), false);
+});
