@@ -25,6 +25,8 @@ async function openSettings() {
   const entry = await app.driver.wait(until.elementLocated(By.css('nav.sidebar .footer button')), WAIT);
   await entry.click();
   await app.driver.wait(until.elementLocated(By.css('#apariencia')), WAIT, 'the settings page did not show');
+  // The account card changes height once the session lookup answers, moving the cards below it.
+  await app.driver.wait(async () => (await app.driver.findElements(By.css('#cuenta .placeholder'))).length === 0, WAIT, 'the account card kept loading');
 }
 
 async function storeFile(check = () => true) {
