@@ -21,7 +21,8 @@ export default defineConfig({
 					name: 'unit',
 					include: ['**/*.test.ts', '../solver/worker/**/*.test.ts'],
 					exclude: [...EXCLUDE, COMPONENT_TESTS],
-					environment: 'node'
+					environment: 'node',
+					setupFiles: ['data/test/shell-stand-in.ts']
 				}
 			},
 			{
