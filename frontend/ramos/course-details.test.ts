@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Pair, ScheduleEvent, Todo } from '../data';
+import type { Pair, ScheduleEvent, Todo } from '$data';
 import { cardTimes, cardTitle, courseBadge, dayLetter, openTodos, weeklyCards } from './course-details';
 
 function entry(id: string, fields: Partial<ScheduleEvent>): ScheduleEvent {

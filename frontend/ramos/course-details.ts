@@ -1,5 +1,5 @@
 // What the course drawer and the course rows show, derived from the collections.
-import type { Pair, ScheduleEvent, Todo } from '../data';
+import type { Pair, ScheduleEvent, Todo } from '$data';
 import { categoryLabels } from '../schedule/categories';
 
 const DAY_LETTERS = ['L', 'M', 'X', 'J', 'V', 'S', 'D'];

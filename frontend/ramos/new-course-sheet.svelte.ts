@@ -1,4 +1,4 @@
-import type { Ramo } from '../data';
+import type { Ramo } from '$data';
 import { getRandomColor } from './palette';
 
 /** The narrow-window sheet's values; one opening creates at most one course. */

@@ -1,5 +1,5 @@
 // The new-semester wizard's rules; the host panel keeps the values and calls these.
-import type { Ramo } from '../data';
+import type { Ramo } from '$data';
 import { getRandomColor } from './palette';
 import { singleFlight } from './single-flight';
 
