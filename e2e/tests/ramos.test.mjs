@@ -55,19 +55,9 @@ async function waitForStore(check, message) {
   return contents;
 }
 
-async function call(cmd, args) {
-  const answer = await app.invoke(cmd, args);
-  assert.ok(!('error' in answer), `${cmd} failed: ${answer.error}`);
-  return answer.value;
-}
-
-/** Replaces the whole store file, then loads the courses page over it. */
-async function seed(contents, width = 1200) {
-  await app.driver.get('app://localhost/ramos/');
-  const rid = await call('plugin:store|load', { path: 'zelbora.json', options: { autoSave: 100 } });
-  for (const key of await call('plugin:store|keys', { rid })) await call('plugin:store|delete', { rid, key });
-  for (const [key, value] of Object.entries(contents)) await call('plugin:store|set', { rid, key, value });
-  await waitForStore((c) => isDeepStrictEqual(c, contents), 'the seeded store was not written');
+/** Restarts the program on exactly this store file and opens the courses page. */
+async function seed(storeFile, width = 1200) {
+  await app.restart({ storeFile });
   await resize(width);
   await openCourses();
 }
@@ -186,6 +176,8 @@ const SEEDED = {
 async function openDrawerOf(courseId) {
   await app.driver.wait(until.elementLocated(By.css(`[data-course="${courseId}"]`)), WAIT).click();
   await waitFor(drawerOpen, 'the drawer did not open');
+  // Its fields take clicks once it has slid into place.
+  await waitFor(() => script('return document.querySelector(\'[role="dialog"][data-form]\').getAnimations().length === 0'), 'the drawer kept moving');
   return $('[role="dialog"][data-form]');
 }
 
@@ -262,7 +254,11 @@ test('deleting a course removes its entries, scenarios and to-dos', async () => 
   assert.match(await textOf(modal), /eliminará permanentemente el ramo "Cálculo" y todos sus datos asociados/);
   assert.equal(await drawerOpen(), false);
   await clickButton('Eliminar', '[role="dialog"]');
-  const contents = await waitForStore((c) => c.s1_RMS?.length === 1, 'the course was not removed');
+  // Each list is written on its own, so wait for all four.
+  const contents = await waitForStore(
+    (c) => c.s1_RMS?.length === 1 && c.s1_SCH?.length === 1 && c.s1_ESC?.length === 0 && c.s1_TOD?.length === 0,
+    'the course and its records were not removed',
+  );
   assert.deepEqual(contents.s1_RMS, [SEEDED.s1_RMS[1]]);
   assert.deepEqual(contents.s1_SCH, [SEEDED.s1_SCH[2]]);
   assert.deepEqual(contents.s1_ESC, []);
