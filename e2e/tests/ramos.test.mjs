@@ -202,8 +202,10 @@ test('the drawer shows and edits a course, its entries, scenario and to-do', asy
   await replaceText(nameField, 'Cálculo II', Key.ENTER);
   const renamed = await waitForStore((c) => c.s1_RMS?.[0]?.[1].name === 'Cálculo II', 'the rename was not stored');
   assert.deepEqual(renamed.s1_RMS, [['r1', { name: 'Cálculo II', color: '#3b82f6' }], SEEDED.s1_RMS[1]]);
-  for (const key of Object.keys(before)) if (key !== 's1_RMS') assert.deepEqual(renamed[key], before[key], key);
-  assert.deepEqual(Object.keys(renamed).sort(), Object.keys(before).sort());
+  // The sync bookkeeping (PSH) may be written by the first change; no other key changes.
+  const dataKeys = (contents) => Object.keys(contents).filter((key) => key !== 'PSH').sort();
+  for (const key of dataKeys(before)) if (key !== 's1_RMS') assert.deepEqual(renamed[key], before[key], key);
+  assert.deepEqual(dataKeys(renamed), dataKeys(before));
 
   await panel.findElement(By.css('[aria-label="Elegir color #22c55e"]')).click();
   await waitForStore((c) => c.s1_RMS?.[0]?.[1].color === '#22c55e', 'the colour was not stored');

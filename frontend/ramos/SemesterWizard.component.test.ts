@@ -1,6 +1,9 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import SemesterWizard from './SemesterWizard.svelte';
+
+// The wizard reads only the clock of the data module; the whole module would start the shell's sign-in.
+vi.mock('$data', () => ({ now: () => new Date() }));
 import type { WizardRow, WizardStep } from './wizard';
 
 beforeEach(() => {
