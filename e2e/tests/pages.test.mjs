@@ -35,8 +35,13 @@ test('local storage survives a restart', async () => {
   assert.equal(await app.driver.executeScript('return localStorage.getItem("e2e-key")'), 'valor "guardado"');
 });
 
-test('a page from another origin is refused every command', async () => {
+test('a page from another origin gets no bridge and is refused every command', async () => {
   await app.driver.get('about:blank');
-  await app.driver.wait(() => app.driver.executeScript('return !!window.__ZELBORA__'), 5000);
-  assert.deepEqual(await app.invoke('plugin:app|name'), { error: 'Command plugin:app|name not allowed by ACL' });
+  await app.driver.wait(async () => (await app.driver.executeScript('return location.href')) === 'about:blank', 5000);
+  assert.equal(await app.driver.executeScript('return typeof window.__ZELBORA__'), 'undefined');
+  // The raw channel is still there; a call on it from this origin is refused.
+  const outcome = await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    window.webkit.messageHandlers.zelbora.postMessage({ cmd: 'plugin:app|name', args: {}, token: 'guess' }).then(done, (error) => done({ thrown: String(error) }));`);
+  assert.deepEqual(outcome, { ok: false, error: 'Command plugin:app|name not allowed by ACL' });
 });
