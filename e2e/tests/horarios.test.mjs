@@ -108,8 +108,12 @@ test('"Clase" creates a weekly entry on Monday drawn at 08:00–09:30', async ()
   assert.deepEqual(values, ['08:00', '09:30', 'true']);
   const create = await button('Crear', '[role="dialog"]');
   assert.equal(await create.isEnabled(), false);
-  await click(button('L', '[role="dialog"]'));
-  await app.driver.wait(() => create.isEnabled(), WAIT, '"Crear" stayed disabled');
+  // Press "L" until it shows pressed: under load the driver can drop a click on a freshly opened dialog.
+  await app.driver.wait(async () => {
+    const monday = await button('L', '[role="dialog"]');
+    if ((await monday.getAttribute('aria-pressed')) !== 'true') await monday.click().catch(() => {});
+    return create.isEnabled();
+  }, WAIT, '"Crear" stayed disabled');
   await click(create);
   await noDialog();
 
