@@ -16,6 +16,10 @@ echo "== Front-end tests (Vitest)"
 (cd frontend && npx vitest run) || status=1
 
 echo "== Local backend"
+# The backend listens on the fixed port of frontend/.env: a second run on this
+# machine waits here instead of failing on a taken port.
+exec 9>/tmp/zelbora-backend.lock
+flock 9
 trap 'scripts/backend.sh stop' EXIT
 trap 'exit 130' INT TERM
 scripts/backend.sh start || exit 1
