@@ -7,6 +7,11 @@ import { By, until } from 'selenium-webdriver';
 export const WAIT = 10000;
 const STORE = 'zelbora.json';
 
+/** Any element whose whole text, blanks collapsed, is `text`. */
+export const byText = (text) => By.xpath(`//*[normalize-space(.)=${JSON.stringify(text)}]`);
+/** A button whose whole text is `text`. */
+export const buttonByText = (text) => By.xpath(`//button[normalize-space(.)=${JSON.stringify(text)}]`);
+
 export function pageOf(app) {
   const driver = () => app.driver;
   const path = () => driver().executeScript('return location.pathname');
@@ -30,6 +35,31 @@ export function pageOf(app) {
     },
 
     path,
+
+    /** Waits until `check()` holds; a check that throws (an element not there yet) counts as not yet. */
+    async waitFor(check, message) {
+      await driver().wait(async () => {
+        try {
+          return await check();
+        } catch {
+          return false;
+        }
+      }, WAIT, message);
+    },
+
+    /** The open dialog's title from its text content: the driver's visible-text rule misses a dialog still fading in. */
+    dialogTitle() {
+      return driver().executeScript('return document.querySelector("[role=dialog] [role=heading]")?.textContent.trim() ?? null');
+    },
+
+    /** Resolves once every dialog and its fading backdrop have left, so the next click reaches the page. */
+    async dialogsGone() {
+      await driver().wait(
+        async () => (await driver().findElements(By.css('[role="dialog"], .kit-backdrop'))).length === 0,
+        WAIT,
+        'a dialog stayed open',
+      );
+    },
 
     /** Clicks once the driver accepts it: it refuses clicks while a dialog slides in or the view settles. */
     async click(target) {
@@ -77,10 +107,14 @@ export function pageOf(app) {
       );
     },
 
-    /** The store file's contents, waiting for the file to exist. */
-    async readStore() {
+    /** The store file's contents, waiting for the file to exist and, when given, for `check(contents)` to hold. */
+    async readStore(check = () => true) {
       let contents = null;
-      await driver().wait(async () => (contents = await app.readStoreFile(STORE)) !== null, WAIT, 'no store file');
+      await driver().wait(
+        async () => (contents = await app.readStoreFile(STORE)) !== null && check(contents),
+        WAIT,
+        'the store file did not become as expected',
+      );
       return contents;
     },
 

@@ -6,8 +6,8 @@ import { after, before, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
+import { pageOf, WAIT } from '../lib/page.mjs';
 
-const WAIT = 10000;
 const SEMESTER = 'sem-1';
 // A Wednesday.
 const TODAY = '2026-05-20T10:00';
@@ -35,8 +35,10 @@ const STORE = {
 };
 
 let app;
+let page;
 before(async () => {
   app = await launch();
+  page = pageOf(app);
   await app.restart({ storeFile: STORE });
 });
 after(async () => {
@@ -51,29 +53,12 @@ const count = async (css) => (await $$(css)).length;
 const button = (text, within = 'body') =>
   $(within).findElement(By.xpath(`.//button[normalize-space()="${text}"]`));
 
-// The driver's visible-text rule misses a dialog that is still fading in; read its text content.
-const dialogTitle = () => app.driver.executeScript('return document.querySelector("[role=dialog] [role=heading]")?.textContent.trim() ?? null');
-
-// Svelte runs its transitions as web animations; a sliding dialog takes no clicks until they end.
-const animationsDone = () =>
-  app.driver.wait(() => app.driver.executeScript('return document.getAnimations().every((a) => a.playState !== "running")'), WAIT, 'the dialog kept moving');
-
-async function waitFor(check, message) {
-  await app.driver.wait(async () => {
-    try {
-      return await check();
-    } catch {
-      return false;
-    }
-  }, WAIT, message);
-}
-
 // Sets today, then reaches the calendar afresh through the sidebar.
 async function openCalendar() {
-  await app.driver.wait(until.elementLocated(By.css('nav.sidebar')), WAIT, 'the frame did not appear');
+  await page.frameReady();
   await app.setClock(TODAY);
   await button('Zelbora', 'nav.sidebar').click();
-  await waitFor(async () => (await count('.calendar-page')) === 0, 'the calendar stayed open');
+  await page.waitFor(async () => (await count('.calendar-page')) === 0, 'the calendar stayed open');
   await button('Calendario', 'nav.sidebar').click();
   await app.driver.wait(until.elementLocated(By.css('.calendar-page')), WAIT, 'the calendar did not open');
 }
@@ -87,13 +72,13 @@ const stored = async (key) => (await app.readStoreFile('zelbora.json'))?.[key];
 
 async function selectDay(date) {
   await $(`.cell[data-date="${date}"]`).click();
-  await waitFor(async () => (await selectedDay()) === date, `${date} was not selected`);
+  await page.waitFor(async () => (await selectedDay()) === date, `${date} was not selected`);
 }
 
 async function followLink(hash, month, day) {
   await script('location.hash = arguments[0]', hash);
-  await waitFor(async () => (await monthTitle()) === month && (await selectedDay()) === day, `the link ${hash} did not select ${day}`);
-  await waitFor(async () => (await script('return location.hash')) === '', 'the fragment stayed in the address');
+  await page.waitFor(async () => (await monthTitle()) === month && (await selectedDay()) === day, `the link ${hash} did not select ${day}`);
+  await page.waitFor(async () => (await script('return location.hash')) === '', 'the fragment stayed in the address');
   assert.equal(await script('return location.pathname'), '/calendario/');
 }
 
@@ -116,11 +101,11 @@ test('weekly entries show only with "Horarios" on, and the choice survives a res
   assert.equal(await textOf('.panel .empty'), 'Sin eventos.');
 
   await toggle('Horarios').click();
-  await waitFor(async () => (await cellIconCount('2026-05-22')) === 1, 'the class did not show on its Friday');
+  await page.waitFor(async () => (await cellIconCount('2026-05-22')) === 1, 'the class did not show on its Friday');
   assert.equal(await cellIconCount('2026-05-29'), 1);
   assert.equal(await cellIconCount('2026-05-21'), 0);
   assert.deepEqual(await panelIds(), ['clase-viernes']);
-  await waitFor(async () => (await stored('PRE'))?.calendar?.showHorarios === true, 'the choice was not stored');
+  await page.waitFor(async () => (await stored('PRE'))?.calendar?.showHorarios === true, 'the choice was not stored');
 
   await app.restart();
   await openCalendar();
@@ -140,7 +125,7 @@ test('a chosen course narrows every view; "Todos los ramos" clears it; a click o
   await selectDay('2026-05-12');
   await $('.picker-button').click();
   await button('Física', '.picker-list').click();
-  await waitFor(async () => (await textOf('.picker-button')) === 'Física', 'the course was not chosen');
+  await page.waitFor(async () => (await textOf('.picker-button')) === 'Física', 'the course was not chosen');
   assert.equal(await count('.picker-list'), 0);
   assert.equal(await cellIconCount('2026-05-12'), 3);
   assert.equal(await count('.cell[data-date="2026-05-12"] .more'), 0);
@@ -148,7 +133,7 @@ test('a chosen course narrows every view; "Todos los ramos" clears it; a click o
   assert.equal(await count('.timeline [data-entry-id]'), 1);
 
   await toggle('Lista').click();
-  await waitFor(async () => (await count('.list tbody tr')) > 0, 'the list did not show');
+  await page.waitFor(async () => (await count('.list tbody tr')) > 0, 'the list did not show');
   const listed = await script('return [...document.querySelectorAll(".list tbody tr")].map((e) => e.dataset.entryId)');
   // Untimed rows come first on their day.
   assert.deepEqual(listed, ['dia-2', 'dia-3', 'dia-1']);
@@ -157,26 +142,26 @@ test('a chosen course narrows every view; "Todos los ramos" clears it; a click o
 
   await $('.picker-button').click();
   await button('Todos los ramos', '.picker-list').click();
-  await waitFor(async () => (await textOf('.cell[data-date="2026-05-12"] .more')) === '+2', 'the filter was not cleared');
+  await page.waitFor(async () => (await textOf('.cell[data-date="2026-05-12"] .more')) === '+2', 'the filter was not cleared');
 
   await $('.picker-button').click();
   assert.equal(await count('.picker-list'), 1);
   await $('.month-title').click();
-  await waitFor(async () => (await count('.picker-list')) === 0, 'a click outside did not close the list');
+  await page.waitFor(async () => (await count('.picker-list')) === 0, 'a click outside did not close the list');
 });
 test('"Evento" opens a new event on the selected day and saving stores it', async () => {
   await openCalendar();
   await selectDay('2026-05-20');
   await button('Evento', '.toolbar').click();
-  await waitFor(async () => (await dialogTitle()) === 'Nuevo evento', 'the editor did not open');
-  await animationsDone();
+  await page.waitFor(async () => (await page.dialogTitle()) === 'Nuevo evento', 'the editor did not open');
+  await page.transitionsDone();
   const dialog = await $('[role="dialog"]');
   assert.equal(await dialog.findElement(By.css('input[type="date"]')).getAttribute('value'), '2026-05-20');
   await button('Crear', '[role="dialog"]').click();
-  await waitFor(async () => (await count('[role="dialog"]')) === 0, 'the editor did not close');
-  await waitFor(
+  await page.waitFor(async () => (await count('[role="dialog"]')) === 0, 'the editor did not close');
+  await page.waitFor(
     async () => (await stored(`${SEMESTER}_SCH`)).some(([, e]) => e.date === '2026-05-20' && e.category === 'other'),
     'the new event was not stored',
   );
-  await waitFor(async () => (await cellIconCount('2026-05-20')) === 1, 'the new event does not show');
+  await page.waitFor(async () => (await cellIconCount('2026-05-20')) === 1, 'the new event does not show');
 });

@@ -8,9 +8,8 @@ import { after, before, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
-import { pageOf } from '../lib/page.mjs';
+import { byText, pageOf, WAIT } from '../lib/page.mjs';
 
-const WAIT = 10000;
 let app;
 let page;
 let folder;
@@ -49,8 +48,6 @@ async function writeIcs(name, text) {
   return path;
 }
 
-const byText = (text) => By.xpath(`//*[normalize-space(.)=${JSON.stringify(text)}]`);
-
 async function waitForText(text) {
   return app.driver.wait(until.elementLocated(byText(text)), WAIT, `"${text}" did not appear`);
 }
@@ -77,14 +74,7 @@ async function waitForSchedule(check, message) {
   return schedule;
 }
 
-// Gone means the dialog and its fading backdrop have left, so the next click reaches the page.
-async function panelGone() {
-  await app.driver.wait(
-    async () => (await app.driver.findElements(By.css('[role="dialog"], .kit-backdrop'))).length === 0,
-    WAIT,
-    'the panel stayed open'
-  );
-}
+const panelGone = () => page.dialogsGone();
 
 test('a wrong ending is refused before reading', async () => {
   await openImport();

@@ -6,8 +6,8 @@ import { after, before, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
+import { pageOf, WAIT } from '../lib/page.mjs';
 
-const WAIT = 10000;
 const SEMESTER = 'sem-1';
 const CREATED = '2026-03-01T12:00:00.000Z';
 const STORE = {
@@ -22,8 +22,10 @@ const STORE = {
 };
 
 let app;
+let page;
 before(async () => {
   app = await launch();
+  page = pageOf(app);
   await app.restart({ storeFile: STORE });
 });
 after(async () => {
@@ -37,32 +39,15 @@ const listed = () => app.driver.executeScript('return [...document.querySelector
 const dialogs = async () => (await $$('[role="dialog"]')).length;
 const pressed = (name) => $(`.status-toggle button[aria-label="${name}"]`).getAttribute('aria-pressed');
 
-// The driver's visible-text rule misses a dialog that is still fading in; read its text content.
-const dialogTitle = () => app.driver.executeScript('return document.querySelector("[role=dialog] [role=heading]")?.textContent.trim() ?? null');
-
-// Svelte runs its transitions as web animations; a sliding dialog takes no clicks until they end.
-const animationsDone = () =>
-  app.driver.wait(() => app.driver.executeScript('return document.getAnimations().every((a) => a.playState !== "running")'), WAIT, 'the dialog kept moving');
-
-async function waitFor(check, message) {
-  await app.driver.wait(async () => {
-    try {
-      return await check();
-    } catch {
-      return false;
-    }
-  }, WAIT, message);
-}
-
 async function openTodos() {
-  await app.driver.wait(until.elementLocated(By.css('nav.sidebar')), WAIT, 'the frame did not appear');
+  await page.frameReady();
   await button('Pendientes', 'nav.sidebar').click();
   await app.driver.wait(until.elementLocated(By.css('.todos-page')), WAIT, 'the to-dos did not open');
 }
 
 test('only open to-dos are listed at first', async () => {
   await openTodos();
-  await waitFor(async () => (await listed()).length === 2, 'the to-dos did not show');
+  await page.waitFor(async () => (await listed()).length === 2, 'the to-dos did not show');
   assert.deepEqual(await listed(), ['guia', 'leer']);
   assert.equal(await pressed('Pendiente'), 'true');
   assert.equal(await pressed('Completado'), 'false');
@@ -71,8 +56,8 @@ test('only open to-dos are listed at first', async () => {
 test('"Nuevo" keeps "Crear" disabled while the title is blank', async () => {
   await openTodos();
   await button('Nuevo', '.toolbar').click();
-  await waitFor(async () => (await dialogTitle()) === 'Nuevo pendiente', 'the editor did not open');
-  await animationsDone();
+  await page.waitFor(async () => (await page.dialogTitle()) === 'Nuevo pendiente', 'the editor did not open');
+  await page.transitionsDone();
   const dialog = await $('[role="dialog"]');
   const create = () => button('Crear', '[role="dialog"]');
   assert.equal(await (await create()).isEnabled(), false);
@@ -82,7 +67,7 @@ test('"Nuevo" keeps "Crear" disabled while the title is blank', async () => {
   await title.sendKeys(Key.ENTER);
   assert.equal(await dialogs(), 1);
   await button('Cancelar', '[role="dialog"]').click();
-  await waitFor(async () => (await dialogs()) === 0, 'the editor did not close');
+  await page.waitFor(async () => (await dialogs()) === 0, 'the editor did not close');
   assert.deepEqual(await listed(), ['guia', 'leer']);
 });
 
@@ -91,24 +76,24 @@ test('Space on a completion circle stores it done without opening the editor', a
   const circle = await $('li[data-todo-id="guia"] button[aria-label="Marcar como completado"]');
   await app.driver.executeScript('arguments[0].focus()', circle);
   await circle.sendKeys(Key.SPACE);
-  await waitFor(async () => !(await listed()).includes('guia'), 'the done to-do stayed in the list');
-  await waitFor(
+  await page.waitFor(async () => !(await listed()).includes('guia'), 'the done to-do stayed in the list');
+  await page.waitFor(
     async () => (await app.readStoreFile('zelbora.json'))[`${SEMESTER}_TOD`].find(([id]) => id === 'guia')[1].completed === true,
     'the completion was not stored',
   );
   assert.equal(await dialogs(), 0);
 
   await $('.status-toggle button[aria-label="Completado"]').click();
-  await waitFor(async () => (await listed()).join() === 'guia,leer,informe', 'the done to-dos did not show');
+  await page.waitFor(async () => (await listed()).join() === 'guia,leer,informe', 'the done to-dos did not show');
 });
 
 test('leaving and returning resets the filters', async () => {
   await openTodos();
   await $('.status-toggle button[aria-label="Completado"]').click();
   await $('.status-toggle button[aria-label="Pendiente"]').click();
-  await waitFor(async () => (await pressed('Pendiente')) === 'false', 'the toggle did not switch');
+  await page.waitFor(async () => (await pressed('Pendiente')) === 'false', 'the toggle did not switch');
   await button('Calendario', 'nav.sidebar').click();
-  await waitFor(async () => (await $$('.todos-page')).length === 0, 'the to-dos stayed open');
+  await page.waitFor(async () => (await $$('.todos-page')).length === 0, 'the to-dos stayed open');
   await openTodos();
   assert.equal(await pressed('Pendiente'), 'true');
   assert.equal(await pressed('Completado'), 'false');

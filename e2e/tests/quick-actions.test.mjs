@@ -8,7 +8,7 @@ import { promisify } from 'node:util';
 import { By, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
-import { pageOf, WAIT } from '../lib/page.mjs';
+import { byText, pageOf, WAIT } from '../lib/page.mjs';
 
 let app;
 let page;
@@ -21,7 +21,6 @@ after(async () => {
   await app?.quit();
 });
 
-const byText = (text) => By.xpath(`//*[normalize-space(.)=${JSON.stringify(text)}]`);
 const button = (text) => By.xpath(`//button[normalize-space(.)=${JSON.stringify(text)}]`);
 
 async function resize(width) {
@@ -56,7 +55,7 @@ async function settledPanel() {
 
 async function closePanel() {
   await page.click(By.css('[role="dialog"] button[aria-label="Cerrar"]'));
-  await app.driver.wait(async () => (await app.driver.findElements(By.css('[role="dialog"], .kit-backdrop'))).length === 0, WAIT, 'the panel did not close');
+  await page.dialogsGone();
 }
 
 test('below 64rem the panel rises from the bottom, from 64rem it is a 24rem panel at the right', async () => {
