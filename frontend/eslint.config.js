@@ -5,7 +5,7 @@ import ts from 'typescript-eslint';
 import sectionImports from './lint/section-imports.js';
 
 export default [
-	{ ignores: ['build/', '.svelte-kit/', 'node_modules/', 'ui/showcase/dist/'] },
+	{ ignores: ['build/', 'build-e2e/', '.svelte-kit/', 'node_modules/', 'ui/showcase/dist/'] },
 	...svelte.configs['flat/base'],
 	{
 		files: ['**/*.ts'],

@@ -5,11 +5,17 @@ import { readFileSync } from 'node:fs';
 // The program's version, written once in package.json.
 const { version } = JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8'));
 
+// `vite build --mode e2e` builds the front end of the end-to-end test program (.env.e2e over
+// .env) into its own folder, so the shipped build is never replaced by it.
+const modeAt = process.argv.indexOf('--mode');
+const mode = modeAt >= 0 ? process.argv[modeAt + 1] : process.argv.find((arg) => arg.startsWith('--mode='))?.slice(7);
+const out = mode === 'e2e' ? 'build-e2e' : 'build';
+
 /** @type {import('@sveltejs/kit').Config} */
 const config = {
 	preprocess: vitePreprocess(),
 	kit: {
-		adapter: adapter({ pages: 'build', assets: 'build', fallback: 'index.html', strict: true }),
+		adapter: adapter({ pages: out, assets: out, fallback: 'index.html', strict: true }),
 		files: {
 			routes: 'routes',
 			appTemplate: 'app.html',

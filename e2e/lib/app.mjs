@@ -3,6 +3,9 @@
 //
 //   import { launch } from '../lib/app.mjs';
 //   const app = await launch();       // display, driver and program; fresh data folders
+//   const app = await launch({ program: testModeProgramPath })
+//                                     // the same with the end-to-end test program, whose
+//                                     //   front end polls the backend every 500 ms
 //   app.driver                        // selenium-webdriver WebDriver on the window "main",
 //                                     //   page loaded and window.__ZELBORA__ present
 //   app.dataDir                       // the application-data folder (store files live here)
@@ -27,12 +30,13 @@
 // invokeIn(driver, cmd, args), childrenOf(pid), stop(child).
 //
 // Each launch gets its own XDG_DATA_HOME and XDG_RUNTIME_DIR (0700). The program
-// is ../out/shell/zelbora unless ZELBORA_BIN names another.
+// is ../out/shell/zelbora unless ZELBORA_BIN names another; the test program is
+// zelbora-e2e beside it (its front end built with frontend/.env.e2e).
 import { spawn } from 'node:child_process';
 import { mkdtemp, mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { Capabilities, WebDriver } from 'selenium-webdriver';
@@ -40,6 +44,7 @@ import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const programPath = resolve(process.env.ZELBORA_BIN ?? join(here, '..', '..', 'out', 'shell', 'zelbora'));
+export const testModeProgramPath = join(dirname(programPath), 'zelbora-e2e');
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -105,9 +110,9 @@ export async function startDriver(env) {
 }
 
 // A session on the driver at serverUrl, which starts the program with args.
-export async function openSession(serverUrl, args = ['--automation']) {
+export async function openSession(serverUrl, args = ['--automation'], program = programPath) {
   const capabilities = new Capabilities();
-  capabilities.set('webkitgtk:browserOptions', { binary: programPath, args });
+  capabilities.set('webkitgtk:browserOptions', { binary: program, args });
   const driver = await WebDriver.createSession(new Executor(new HttpClient(serverUrl)), capabilities);
   await driver.wait(
     () => driver.executeScript('return document.readyState === "complete" && !!window.__ZELBORA__'),
@@ -180,7 +185,7 @@ export function stop(child) {
   });
 }
 
-export async function launch() {
+export async function launch({ program = programPath } = {}) {
   const root = await mkdtemp(join(tmpdir(), 'zelbora-e2e-'));
   const dataHome = join(root, 'data');
   const runtimeDir = join(root, 'runtime');
@@ -202,7 +207,7 @@ export async function launch() {
   let server = await startDriver(env);
 
   const app = {
-    driver: await openSession(server.url),
+    driver: await openSession(server.url, undefined, program),
     display: display.display,
     dataDir: '',
 
@@ -232,12 +237,12 @@ export async function launch() {
       await stop(server.process);
       if (storeFile) await writeFile(join(this.dataDir, 'zelbora.json'), JSON.stringify(storeFile, null, 2));
       server = await startDriver(args ? { ...env, ZELBORA_AUTOMATION: '1' } : env);
-      this.driver = await openSession(server.url, args);
+      this.driver = await openSession(server.url, args, program);
     },
 
     launchAgain(args) {
       return new Promise((done, fail) => {
-        const child = spawn(programPath, args, { env, stdio: 'ignore' });
+        const child = spawn(program, args, { env, stdio: 'ignore' });
         child.once('error', fail);
         child.once('exit', (code, signal) => done(signal ?? code));
       });
