@@ -102,7 +102,7 @@ test('signing in with GitHub through the browser and the callback, then out agai
     assert.equal(exitCode, 0);
     assert.match(callback, /^zelbora:\/\/auth-callback\?code=/);
 
-    const text = await cardShows(app, 'Ana Rojas', 'ana.rojas@uni.cl', 'Cerrar sesión', 'No sincronizado');
+    const text = await cardShows(app, 'Ana Rojas', 'ana.rojas@uni.cl', 'Cerrar sesión', 'Sincronizado');
     const provider = await app.driver.findElement(By.css('.account-card [data-provider]')).getAttribute('textContent');
     assert.equal(provider.trim(), 'github');
     assert.ok(!text.includes('Cuenta no conectada'));

@@ -36,7 +36,7 @@ export class ChangeBus {
 	private unhandled = new Map<string, number>();
 	private semesterIdProvider: () => string = () => '';
 
-	constructor(private readonly deviceId: string) {}
+	constructor(readonly deviceId: string) {}
 
 	setSemesterIdProvider(provider: () => string): void {
 		this.semesterIdProvider = provider;
@@ -77,6 +77,20 @@ export class ChangeBus {
 
 	subscribeAll(handler: ChangeHandler): () => void {
 		return this.add({ feature: null, handler });
+	}
+
+	/**
+	 * Runs a task in the queue, after every event emitted so far and before any emitted later;
+	 * resolves or rejects with it. Changes from elsewhere go in this way, so they never cross a
+	 * local change half handled.
+	 */
+	run<T>(task: () => Promise<T>): Promise<T> {
+		const result = this.queue.then(task);
+		this.queue = result.then(
+			() => undefined,
+			() => undefined
+		);
+		return result;
 	}
 
 	/** Resolves once every event emitted so far, and any emitted meanwhile, has been handled. */

@@ -215,12 +215,40 @@ export class DataRoot {
 	}
 
 	removeSilent(id: string): Promise<void> {
-		return this.exclusive(async () => {
-			this.semestres.delete(id);
-			if (id !== this.activeId) return;
-			this.activeId = '';
-			await this.loadCurrentSemester();
-		});
+		return this.exclusive(() => this.removeSilentInQueue(id));
+	}
+
+	// The three below are for the sync engine's remote apply, which runs inside the change-bus
+	// queue: the exclusive forms would wait for that queue, and so for themselves.
+
+	/** `removeSilent` from inside the change-bus queue. */
+	async removeSilentInQueue(id: string): Promise<void> {
+		this.semestres.delete(id);
+		if (id !== this.activeId) return;
+		this.activeId = '';
+		await this.loadCurrentSemester();
+	}
+
+	/** `select` from inside the change-bus queue; its event is handled after the caller. */
+	async selectInQueue(id: string): Promise<void> {
+		if (!this.semestres.has(id)) return;
+		const lists = await this.readLists(id);
+		this.activeId = id;
+		this.fill(lists);
+		this.bus.emit('semesters', 'updated', id, id);
+	}
+
+	/** `ensureActive` from inside the change-bus queue. */
+	async ensureActiveInQueue(): Promise<void> {
+		if (this.activeId) return;
+		let id = this.semestres.keys().next().value;
+		if (id === undefined) {
+			id = newId();
+			this.semestres.set(id, { name: PLACEHOLDER_SEMESTER_NAME });
+		}
+		const lists = await this.readLists(id);
+		this.activeId = id;
+		this.fill(lists);
 	}
 
 	managerFor(feature: 'preferences'): PreferencesManager;

@@ -3,10 +3,14 @@ import { ChangeBus } from './change-bus';
 import { DataRoot } from './data-root.svelte';
 import { loadDeviceId } from './device-id';
 import { PersistentStore } from './store';
-import { SUPABASE_PUBLISHABLE_KEY, SUPABASE_URL } from '../frame/public-settings';
+import { runtimeSettings, SUPABASE_PUBLISHABLE_KEY, SUPABASE_URL } from '../frame/public-settings';
 import { AuthManager } from '../sync/auth-manager.svelte';
 import { AUTH_STORE_FILE, AuthSessionStorage } from '../sync/auth-session-storage';
 import { BackendClient } from '../sync/backend-client';
+import { connectivityMonitor } from '../sync/connectivity.svelte';
+import { PollingSyncAdapter } from '../sync/polling-adapter';
+import { pollIntervalFrom } from '../sync/poll-interval';
+import { NoopSyncAdapter } from '../sync/sync-adapter';
 import { openExternal } from '../native/opener';
 
 export type * from './records';
@@ -37,8 +41,22 @@ export const backendClient = new BackendClient({
 	key: SUPABASE_PUBLISHABLE_KEY,
 	storage: new AuthSessionStorage(new PersistentStore(AUTH_STORE_FILE))
 });
-// Cloud sync is not built yet, so the adapter choice has nothing to switch.
-export const authManager = new AuthManager(backendClient, async () => {}, openExternal);
+const signedOutAdapter = new NoopSyncAdapter();
+const signedInAdapter = new PollingSyncAdapter({
+	table: backendClient,
+	store: persistentStore,
+	deviceId,
+	// The user the sign-in manager holds: its session, renewed by the client.
+	currentUser: (): { id: string } | null => authManager.user,
+	online: () => connectivityMonitor.online,
+	intervalMs: pollIntervalFrom(runtimeSettings().cloudSyncPollInterval),
+	onAccountChange: () => syncRouter.forgetPushedSemesters()
+});
+export const authManager = new AuthManager(
+	backendClient,
+	(user): Promise<void> => syncRouter.setAdapter(user ? signedInAdapter : signedOutAdapter),
+	openExternal
+);
 authManager.start().catch((error) => console.error('[AuthManager] start error', error));
 
 exposeClockToAutomation();

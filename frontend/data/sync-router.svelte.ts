@@ -1,9 +1,10 @@
-import { FEATURE_CONFIG, type ChangeBus, type ChangeEvent, type EntityFeature } from './change-bus';
+import { FEATURE_CONFIG, type ChangeBus, type ChangeEvent, type EntityFeature, type Feature } from './change-bus';
 import type { Pair, Semester } from './records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
 import { connectivityMonitor, type ConnectivityMonitor } from '../sync/connectivity.svelte';
-import { appendConflict } from '../sync/merge';
-import { NoopSyncAdapter, type PushResult, type SyncAdapter } from '../sync/sync-adapter';
+import { appendConflict, valuesEqual } from '../sync/merge';
+import { LKS_PAYLOAD_PREFIX, lksPayloadKey, lksSeqKey } from '../sync/polling-adapter';
+import { NoopSyncAdapter, type PushResult, type RemoteEvent, type SyncAdapter } from '../sync/sync-adapter';
 
 export const ERROR_MESSAGE_MS = 5000;
 
@@ -15,14 +16,31 @@ export type PushStep = (event: ChangeEvent) => Promise<void>;
 
 const messageOf = (error: unknown) => (error instanceof Error && error.message ? error.message : String(error));
 
-/** What the router reads of the data root: the active semester, the registry and the lists to write. */
+/** One collection of the active semester as the router reads and patches it. */
+interface RouterCollection {
+	toSerial(): unknown;
+	toOne(id: string): unknown;
+	fromOne(id: string, record: never): void;
+	removeSilent(id: string): void;
+}
+
+/**
+ * What the router uses of the data root: the active semester, the registry, the lists to write,
+ * and the silent changes of the remote apply (the in-queue forms: the apply runs in the bus queue).
+ */
 export interface SyncRouterRoot {
 	readonly activeId: string;
 	readonly semestres: ReadonlyMap<string, Semester>;
 	readonly preferences: { toSerial(): unknown };
-	managerFor(feature: EntityFeature): { toSerial(): unknown; toOne(id: string): unknown };
+	managerFor(feature: EntityFeature): RouterCollection;
 	toOne(id: string): Semester | null;
+	fromOne(id: string, record: Semester): void;
+	removeSilentInQueue(id: string): Promise<void>;
+	selectInQueue(id: string): Promise<void>;
+	ensureActiveInQueue(): Promise<void>;
+	loadCurrentSemester(): Promise<void>;
 }
+
 
 /**
  * The change bus's subscriber: persists every change to the store file, then hands
@@ -41,6 +59,7 @@ export class SyncRouter {
 	private errorTimer: ReturnType<typeof setTimeout> | null = null;
 	private started: Promise<void> | null = null;
 	private removeRemote: (() => void) | null = null;
+	private removeTrouble: (() => void) | null = null;
 	private pushStep: PushStep = (event) => this.pushLocalChange(event);
 
 	constructor(
@@ -61,7 +80,7 @@ export class SyncRouter {
 		if (Array.isArray(pushed)) this._pushedSemesters = new Set(pushed);
 		this.setStatusValue('disconnected');
 		this.connectivity.subscribe((online) => this.onConnectivity(online));
-		this.removeRemote = this.adapter.onRemoteChanges((events) => this._handleRemoteEvents(events));
+		this.listenTo(this.adapter);
 		this.adapter.connect().catch((error) => console.warn('[SyncRouter] connect error', error));
 		this.bus.subscribeAll((event) => this.onLocalChange(event));
 	}
@@ -85,7 +104,10 @@ export class SyncRouter {
 			this.errorTimer = setTimeout(() => {
 				this.errorTimer = null;
 				this.lastErrorMessage = null;
-				if (this.status === 'error') this.setStatusValue(this.adapter.id === 'noop' ? 'disconnected' : 'idle');
+				// Changes that wait to be sent keep the error.
+				if (this.status === 'error' && !this.adapter.hasUnsent) {
+					this.setStatusValue(this.adapter.id === 'noop' ? 'disconnected' : 'idle');
+				}
 			}, ERROR_MESSAGE_MS);
 			return;
 		}
@@ -105,7 +127,31 @@ export class SyncRouter {
 
 	private endWork(): void {
 		this.inFlight -= 1;
-		if (this.inFlight === 0) this.setStatusValue(this.lastErrorMessage !== null ? 'error' : 'idle');
+		if (this.inFlight === 0) this.setStatusValue(this.restingStatus());
+	}
+
+	/** The status with no push under way. */
+	private restingStatus(): SyncStatus {
+		return this.lastErrorMessage !== null || this.adapter.hasUnsent ? 'error' : 'idle';
+	}
+
+	private listenTo(adapter: SyncAdapter): void {
+		this.removeRemote = adapter.onRemoteChanges((events) => this._handleRemoteEvents(events));
+		this.removeTrouble = adapter.onTrouble?.((message) => this.onTrouble(message)) ?? null;
+	}
+
+	/** A failed poll or request shows as "error"; one that went through ends an error it caused. */
+	private onTrouble(message: string | null): void {
+		if (message !== null) {
+			this._setStatus('error', message);
+			return;
+		}
+		if (this.status === 'error' && this.inFlight === 0 && !this.adapter.hasUnsent) this._setStatus('idle');
+	}
+
+	/** After a change of account the semesters pushed for the earlier one count as never pushed. */
+	forgetPushedSemesters(): void {
+		this._pushedSemesters = new Set();
 	}
 
 	async _trackedPush(event: ChangeEvent): Promise<PushResult> {
@@ -131,7 +177,7 @@ export class SyncRouter {
 		}
 		this.setStatusValue('connecting');
 		this.adapter.connect().then(
-			() => this._setStatus('idle'),
+			() => this.setStatusValue(this.inFlight > 0 ? 'syncing' : this.restingStatus()),
 			(error) => this._setStatus('error', messageOf(error))
 		);
 	}
@@ -141,14 +187,18 @@ export class SyncRouter {
 		if (adapter.id === this.adapter.id) return;
 		if (this.adapter.id !== 'noop') this.adapter.disconnect();
 		this.removeRemote?.();
+		this.removeTrouble?.();
 		this.removeRemote = null;
+		this.removeTrouble = null;
 		this.adapter = adapter;
 		this._setStatus(adapter.id === 'noop' ? 'disconnected' : 'connecting');
 		try {
-			this.removeRemote = adapter.onRemoteChanges((events) => this._handleRemoteEvents(events));
+			this.listenTo(adapter);
+			// The first poll and its apply end inside connect, before the upload: a new device's
+			// empty placeholder yields to the account's semesters.
 			await adapter.connect();
 			await this._pushLocalState();
-			this._setStatus(this.inFlight > 0 ? 'syncing' : 'idle');
+			this.setStatusValue(this.inFlight > 0 ? 'syncing' : this.restingStatus());
 		} catch (error) {
 			console.warn('[SyncRouter] setAdapter error', error);
 			this._setStatus('error', messageOf(error));
@@ -203,13 +253,172 @@ export class SyncRouter {
 		await this.store.save(STORE_KEY_CODES.pushed, [...this._pushedSemesters]);
 	}
 
-	/** Applies changes pulled from the account's other devices. */
-	async _handleRemoteEvents(events: ChangeEvent[]): Promise<void> {
-		void events;
+	/**
+	 * Applies changes from the account's other devices, in the queue of local changes so that
+	 * neither overwrites the other half done; resolves once applied.
+	 */
+	_handleRemoteEvents(events: RemoteEvent[]): Promise<void> {
+		return this.bus.run(() => this.applyRemote(events));
 	}
 
-	/** Uploads what this device holds that the account does not; nothing without a user. */
-	async _pushLocalState(): Promise<void> {}
+	private async applyRemote(events: RemoteEvent[]): Promise<void> {
+		let semesterChanged = false;
+		for (const event of events) {
+			if (event.origin !== 'remote' || !('payload' in event) || event.payload === undefined) continue;
+			if (await this.isStale(event)) continue;
+			const payload = event.payload;
+			if (event.feature === 'semesters') {
+				semesterChanged = true;
+				if (payload === null) {
+					if (event.entityId === '') continue;
+					await this.root.removeSilentInQueue(event.entityId);
+					await this._persistSemesterList();
+					await this._removeOrphanSemesters([event.entityId]);
+				} else {
+					this.root.fromOne(event.entityId, payload as Semester);
+					await this._persistSemesterList();
+				}
+				continue;
+			}
+			const feature = event.feature as EntityFeature;
+			if (!ENTITY_FEATURES.includes(feature)) continue;
+			const collection = this.root.managerFor(feature);
+			const inMemory = event.semesterId === this.root.activeId || this.root.activeId === '';
+			if (payload === null) {
+				if (inMemory) collection.removeSilent(event.entityId);
+			} else if (inMemory) {
+				collection.fromOne(event.entityId, payload as never);
+			}
+			await this._persistDirect(feature, event.semesterId, event.entityId, payload);
+		}
+		if (semesterChanged) await this.repairActiveSemester();
+		await this.root.loadCurrentSemester();
+	}
+
+	/** A row older than what this device knows of the entity now (a push answered meanwhile). */
+	private async isStale(event: RemoteEvent): Promise<boolean> {
+		if (event.sequence === undefined) return false;
+		const known = (await this.store.get<number>(lksSeqKey(event.semesterId, event.feature, event.entityId))) ?? 0;
+		return known > event.sequence;
+	}
+
+	private async repairActiveSemester(): Promise<void> {
+		const active = this.root.activeId;
+		const dropPlaceholder =
+			active !== '' &&
+			!this._pushedSemesters.has(active) &&
+			this.root.semestres.size > 1 &&
+			!(await this._semesterHasRealContent(active));
+		if (dropPlaceholder) {
+			await this.root.removeSilentInQueue(active);
+			// A stable sort: equal names keep their registry order.
+			const [first] = [...this.root.semestres].sort(([, a], [, b]) => a.name.localeCompare(b.name));
+			await this.root.selectInQueue(first[0]);
+		} else {
+			await this.root.ensureActiveInQueue();
+		}
+		await this._persistActiveSem();
+		await this._persistSemesterList();
+	}
+
+	/**
+	 * Uploads what this device holds that the account lacks: records never synced in one bulk
+	 * insert per semester and feature, every record and semester row changed since it was last
+	 * synced (edits made while signed out), and a deletion for every entity the server holds
+	 * that is gone here. Nothing without a signed-in user.
+	 */
+	async _pushLocalState(): Promise<void> {
+		this.beginWork();
+		try {
+			const adapter = this.adapter;
+			if (!adapter.userId || !adapter.insertNew) return;
+			for (const [semesterId, semester] of [...this.root.semestres]) {
+				await this.uploadSemester(adapter, semesterId, semester);
+			}
+			await this.uploadDeletions();
+		} finally {
+			this.endWork();
+		}
+	}
+
+	private async uploadSemester(adapter: SyncAdapter, semesterId: string, semester: Semester): Promise<void> {
+		const semesterSeq = await this.knownSequence(semesterId, 'semesters', semesterId);
+		if (semesterSeq === 0 || !valuesEqual(semester, await this.knownPayload(semesterId, 'semesters', semesterId))) {
+			const result = await this._trackedPush(this.uploadEvent(semesterId, 'semesters', semesterId, { ...semester }));
+			if (result.accepted) await this.markPushed(semesterId);
+		}
+		const changed: [EntityFeature, string, unknown][] = [];
+		for (const feature of ENTITY_FEATURES) {
+			const pairs = (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature))) ?? [];
+			const fresh: Pair<unknown>[] = [];
+			for (const [entityId, record] of pairs) {
+				if ((await this.knownSequence(semesterId, feature, entityId)) === 0) fresh.push([entityId, record]);
+				else if (!valuesEqual(record, await this.knownPayload(semesterId, feature, entityId))) changed.push([feature, entityId, record]);
+			}
+			if (fresh.length === 0) continue;
+			const existed = await adapter.insertNew!(
+				semesterId,
+				feature,
+				fresh.map(([entityId, payload]) => ({ entityId, payload }))
+			);
+			for (const entityId of existed) {
+				const record = fresh.find(([id]) => id === entityId)?.[1];
+				await this.uploadPush(this.uploadEvent(semesterId, feature, entityId, record));
+			}
+		}
+		for (const [feature, entityId, record] of changed) {
+			await this.uploadPush(this.uploadEvent(semesterId, feature, entityId, record));
+		}
+	}
+
+	/** Entities the server holds alive (a known payload) that this device no longer has. */
+	private async uploadDeletions(): Promise<void> {
+		const keys = (await this.store.keys()).filter((key) => key.startsWith(LKS_PAYLOAD_PREFIX));
+		for (const key of keys) {
+			const entity = parseEntityKey(key.slice(LKS_PAYLOAD_PREFIX.length));
+			if (!entity) continue;
+			const [semesterId, feature, entityId] = entity;
+			if ((await this.store.get(key)) === null) continue;
+			if (await this.holdsLocally(semesterId, feature, entityId)) continue;
+			await this.uploadPush(this.uploadEvent(semesterId, feature, entityId, null));
+		}
+	}
+
+	private async holdsLocally(semesterId: string, feature: Feature, entityId: string): Promise<boolean> {
+		if (feature === 'semesters') return this.root.semestres.has(entityId);
+		if (!this.root.semestres.has(semesterId)) return false;
+		const pairs = (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature as EntityFeature))) ?? [];
+		return pairs.some(([id]) => id === entityId);
+	}
+
+	private async uploadPush(event: ChangeEvent): Promise<void> {
+		try {
+			await this._trackedPush(event);
+		} catch (error) {
+			console.warn(`[SyncRouter] push failed for ${event.feature}:${event.entityId}`, error);
+		}
+	}
+
+	private uploadEvent(semesterId: string, feature: Feature, entityId: string, payload: unknown): ChangeEvent {
+		return {
+			feature,
+			action: payload === null ? 'deleted' : 'updated',
+			entityId,
+			semesterId,
+			payload,
+			deviceId: this.bus.deviceId,
+			origin: 'local',
+			timestamp: Date.now()
+		};
+	}
+
+	private async knownSequence(semesterId: string, feature: Feature, entityId: string): Promise<number> {
+		return (await this.store.get<number>(lksSeqKey(semesterId, feature, entityId))) ?? 0;
+	}
+
+	private knownPayload(semesterId: string, feature: Feature, entityId: string): Promise<unknown> {
+		return this.store.get(lksPayloadKey(semesterId, feature, entityId));
+	}
 
 	async persistLocalChange(event: ChangeEvent): Promise<void> {
 		if (event.feature === 'semesters') return this._persistSemesters(event);
@@ -288,4 +497,17 @@ export class SyncRouter {
 		}
 		return false;
 	}
+}
+
+const KEY_FEATURES: readonly Feature[] = ['semesters', 'ramos', 'schedule', 'escenarios', 'todos'];
+
+/** Semester, feature and entity of a last known key's tail; semester ids hold no underscore. */
+function parseEntityKey(tail: string): [string, Feature, string] | null {
+	const cut = tail.indexOf('_');
+	if (cut <= 0) return null;
+	const rest = tail.slice(cut + 1);
+	const feature = KEY_FEATURES.find((f) => rest.startsWith(`${f}_`));
+	if (!feature) return null;
+	const entityId = rest.slice(feature.length + 1);
+	return entityId === '' ? null : [tail.slice(0, cut), feature, entityId];
 }

@@ -109,6 +109,19 @@ describe('table operations', () => {
 		expect(requests[0].headers).toMatchObject({ apikey: 'KEY', authorization: 'Bearer KEY' });
 	});
 
+	test('a change query with a limit asks for that many rows at most', async () => {
+		const { fetch, requests } = recordingFetch(() => json(200, []));
+		const client = new BackendClient({ url: BASE, key: 'KEY', storage: signedIn(), fetch });
+		await client.changesSince('u', 3, 5);
+		expect(Object.fromEntries(new URL(requests[0].url, BASE).searchParams)).toEqual({
+			select: '*',
+			user_id: 'eq.u',
+			sequence: 'gt.3',
+			order: 'sequence.asc',
+			limit: '5'
+		});
+	});
+
 	test('an empty bulk list sends nothing', async () => {
 		const { fetch, requests } = recordingFetch(() => json(201, []));
 		const client = new BackendClient({ url: BASE, key: 'KEY', storage: signedIn(), fetch });

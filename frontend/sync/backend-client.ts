@@ -143,14 +143,15 @@ export class BackendClient {
 		return resultOf(answer, (data) => Number((data as { max_sequence?: number } | null)?.max_sequence ?? 0));
 	}
 
-	/** Every row of the user above `watermark`, ascending by sequence. */
-	async changesSince(userId: string, watermark: number): Promise<TableResult<SyncRow[]>> {
-		const answer = await this.tables
+	/** The user's rows above `watermark`, ascending by sequence; at most `limit` of them when given. */
+	async changesSince(userId: string, watermark: number, limit?: number): Promise<TableResult<SyncRow[]>> {
+		const query = this.tables
 			.from('sync_entities')
 			.select('*')
 			.eq('user_id', userId)
 			.gt('sequence', watermark)
 			.order('sequence', { ascending: true });
+		const answer = await (limit === undefined ? query : query.limit(limit));
 		return resultOf(answer, (data) => (data as SyncRow[] | null) ?? []);
 	}
 

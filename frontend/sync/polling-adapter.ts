@@ -1,34 +1,327 @@
-// The signed-in adapter: pushes with optimistic concurrency on each row's sequence.
-import type { ChangeEvent } from '../data/change-bus';
-import type { BackendClient, SyncedFeature } from './backend-client';
-import { appendConflict, syncConflict, threeWayMerge, type KeyValueStore, type SyncConflict } from './merge';
-import type { PullResult, PushResult, RemoteHandler, SyncAdapter } from './sync-adapter';
+// The signed-in adapter: pushes with optimistic concurrency on each row's sequence and polls
+// the account's rows that other devices wrote.
+import type { ChangeEvent, EntityFeature } from '../data/change-bus';
+import type { Pair } from '../data/records';
+import { dataKey, STORE_KEY_CODES } from '../data/store';
+import type { BackendClient, BulkEntry, SyncedFeature, SyncRow, TableResult } from './backend-client';
+import { appendConflict, syncConflict, threeWayMerge, type KeyValueStore } from './merge';
+import type {
+	PullResult,
+	PushResult,
+	RemoteEvent,
+	RemoteHandler,
+	SyncAdapter,
+	TroubleListener
+} from './sync-adapter';
 
+const LKS_SEQ_PREFIX = 'ZELBORA_V2_LKS_SEQ_';
+export const LKS_PAYLOAD_PREFIX = 'ZELBORA_V2_LKS_PAYLOAD_';
 export const lksSeqKey = (semesterId: string, feature: string, entityId: string) =>
-	`ZELBORA_V2_LKS_SEQ_${semesterId}_${feature}_${entityId}`;
+	`${LKS_SEQ_PREFIX}${semesterId}_${feature}_${entityId}`;
 export const lksPayloadKey = (semesterId: string, feature: string, entityId: string) =>
-	`ZELBORA_V2_LKS_PAYLOAD_${semesterId}_${feature}_${entityId}`;
+	`${LKS_PAYLOAD_PREFIX}${semesterId}_${feature}_${entityId}`;
+export const watermarkKey = (userId: string) => `ZELBORA_V2_WATERMARK_${userId}`;
+/** Entities whose push did not get through, as references; sent again with their stored state. */
+export const OUTBOX_KEY = 'ZELBORA_V2_OUTBOX';
+/** The user whose account the last known keys, `PSH` and the outbox describe. */
+export const SYNC_USER_KEY = 'ZELBORA_V2_SYNC_USER';
 
-type Table = Pick<BackendClient, 'casUpdate' | 'insertIfNew' | 'getRow'>;
+/** Rows asked for per request of a pull. */
+export const PULL_PAGE_SIZE = 1000;
+
+const SYNCED_FEATURES: readonly string[] = ['semesters', 'ramos', 'schedule', 'escenarios', 'todos'];
+
+type Table = Pick<BackendClient, 'casUpdate' | 'insertIfNew' | 'getRow' | 'getWatermark' | 'changesSince' | 'bulkInsertIfNew'>;
 type JsonRecord = Record<string, unknown>;
 
-/** Thrown when a request did not get through, so the push reads as failed, not as an absent row. */
+export interface BookkeepingStore extends KeyValueStore {
+	keys(): Promise<string[]>;
+}
+
+export interface EntityRef {
+	semesterId: string;
+	feature: SyncedFeature;
+	entityId: string;
+}
+
+export interface PollingOptions {
+	table: Table;
+	store: BookkeepingStore;
+	deviceId: string;
+	/** The signed-in user, or null. */
+	currentUser: () => { id: string } | null | Promise<{ id: string } | null>;
+	online: () => boolean;
+	intervalMs: number;
+	pageSize?: number;
+	/** Called when another user's bookkeeping was dropped, before that user's first poll. */
+	onAccountChange?: () => void;
+}
+
+/** Thrown when a request did not get through, so a push reads as failed, not as an absent row. */
 class RequestFailed extends Error {}
 
-export class PollingSyncAdapter implements Omit<SyncAdapter, 'connect' | 'disconnect' | 'pull' | 'onRemoteChanges' | 'simulateReceiveEvents'> {
+function ok<T>(answer: TableResult<T>): T {
+	if (answer.failure) throw new RequestFailed(answer.failure.message);
+	return answer.value;
+}
+
+const messageOf = (error: unknown) => (error instanceof Error && error.message ? error.message : String(error));
+const sameRef = (a: EntityRef) => (b: EntityRef) =>
+	a.semesterId === b.semesterId && a.feature === b.feature && a.entityId === b.entityId;
+
+function isRecord(value: unknown): value is JsonRecord {
+	return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/** A row the device can take: a synced feature, ids present, a record or a deletion. */
+function rowProblem(row: SyncRow): string | null {
+	if (!SYNCED_FEATURES.includes(row.feature)) return 'unknown feature';
+	if (typeof row.semester_id !== 'string' || row.semester_id === '') return 'no semester id';
+	if (typeof row.entity_id !== 'string' || row.entity_id === '') return 'no entity id';
+	if (row.payload !== null && !isRecord(row.payload)) return 'payload is not a record';
+	return null;
+}
+
+export class PollingSyncAdapter implements SyncAdapter {
 	readonly id = 'polling' as const;
 	protected _connected = false;
 	_userId: string | null = null;
+	_deviceWatermark = 0;
+	protected _timer: ReturnType<typeof setTimeout> | null = null;
 	protected _remoteHandler: RemoteHandler | null = null;
+	private unsent: EntityRef[] = [];
+	private trouble: TroubleListener | null = null;
+	/** Moves on every disconnect, so work begun for an earlier connection ends without effect. */
+	private generation = 0;
+	private connecting: Promise<void> | null = null;
+	private ticking: { generation: number; done: Promise<void> } | null = null;
+	private readonly table: Table;
+	private readonly store: BookkeepingStore;
+	private readonly deviceId: string;
+	readonly intervalMs: number;
+	private readonly pageSize: number;
 
-	constructor(
-		protected readonly table: Table,
-		protected readonly store: KeyValueStore,
-		protected readonly deviceId: string
-	) {}
+	constructor(private readonly options: PollingOptions) {
+		this.table = options.table;
+		this.store = options.store;
+		this.deviceId = options.deviceId;
+		this.intervalMs = options.intervalMs;
+		this.pageSize = options.pageSize ?? PULL_PAGE_SIZE;
+	}
 
 	get connected(): boolean {
 		return this._connected;
+	}
+
+	get userId(): string | null {
+		return this._userId;
+	}
+
+	get hasUnsent(): boolean {
+		return this.unsent.length > 0;
+	}
+
+	onTrouble(listener: TroubleListener): () => void {
+		this.trouble = listener;
+		return () => {
+			if (this.trouble === listener) this.trouble = null;
+		};
+	}
+
+	/** One connection at a time: a call while connecting waits for that connection. */
+	connect(): Promise<void> {
+		if (this._connected) return Promise.resolve();
+		this.connecting ??= this.open().finally(() => (this.connecting = null));
+		return this.connecting;
+	}
+
+	private async open(): Promise<void> {
+		if (!this.options.online()) {
+			console.warn('[Sync:Polling] connect: offline, skipping');
+			return;
+		}
+		const generation = this.generation;
+		const user = await this.options.currentUser();
+		if (!user) {
+			console.warn('[Sync:Polling] connect: no authenticated user');
+			return;
+		}
+		await this.adoptAccount(user.id);
+		const deviceWatermark = (await this.store.get<number>(watermarkKey(user.id))) ?? 0;
+		const unsent = (await this.store.get<EntityRef[]>(OUTBOX_KEY)) ?? [];
+		if (generation !== this.generation) return;
+		this._userId = user.id;
+		this._deviceWatermark = deviceWatermark;
+		this.unsent = Array.isArray(unsent) ? unsent : [];
+		this._connected = true;
+		console.log('[Sync:Polling] connect', { userId: user.id, deviceWatermark });
+		await this._tick();
+		if (generation === this.generation) this.schedule();
+	}
+
+	/** Bookkeeping of another account goes: its last known keys, pushed semesters and outbox. */
+	private async adoptAccount(userId: string): Promise<void> {
+		const owner = await this.store.get<string>(SYNC_USER_KEY);
+		if (owner === userId) return;
+		if (owner !== null) {
+			for (const key of await this.store.keys()) {
+				const bookkeeping =
+					key.startsWith(LKS_SEQ_PREFIX) ||
+					key.startsWith(LKS_PAYLOAD_PREFIX) ||
+					key === OUTBOX_KEY ||
+					key === STORE_KEY_CODES.pushed;
+				if (bookkeeping) await this.store.remove(key);
+			}
+			this.unsent = [];
+			this.options.onAccountChange?.();
+		}
+		await this.store.save(SYNC_USER_KEY, userId);
+	}
+
+	disconnect(): void {
+		console.log('[Sync:Polling] disconnect');
+		this.generation += 1;
+		if (this._timer !== null) clearTimeout(this._timer);
+		this._timer = null;
+		if (this._deviceWatermark > 0 && this._userId) {
+			this.store
+				.save(watermarkKey(this._userId), this._deviceWatermark)
+				.catch((error) => console.warn('[Sync:Polling] disconnect: watermark not stored', error));
+		}
+		this._connected = false;
+		this._userId = null;
+		this._deviceWatermark = 0;
+	}
+
+	/** One timer per adapter; the next poll is set once the previous one has finished. */
+	private schedule(): void {
+		if (this._timer !== null || !this._connected) return;
+		const generation = this.generation;
+		this._timer = setTimeout(async () => {
+			this._timer = null;
+			await this._tick();
+			if (generation === this.generation) this.schedule();
+		}, this.intervalMs);
+	}
+
+	/** One poll; a call while one runs for this connection waits for it. */
+	_tick(): Promise<void> {
+		if (!this._userId || !this._connected) return Promise.resolve();
+		const generation = this.generation;
+		if (this.ticking?.generation === generation) return this.ticking.done;
+		const previous = this.ticking?.done ?? Promise.resolve();
+		const done = previous.then(() => this.runTick(generation));
+		this.ticking = { generation, done };
+		void done.finally(() => {
+			if (this.ticking?.done === done) this.ticking = null;
+		});
+		return done;
+	}
+
+	private async runTick(generation: number): Promise<void> {
+		const userId = this._userId;
+		if (!userId || !this._connected || generation !== this.generation) return;
+		try {
+			await this.sendUnsent();
+			const { changes, watermark } = await this.fetchChanges(this._deviceWatermark);
+			if (generation !== this.generation) return;
+			if (watermark > this._deviceWatermark) {
+				if (changes.length > 0) {
+					const handler = this._remoteHandler;
+					if (!handler) return;
+					// The watermark moves only once the changes are applied: a failed apply is fetched again.
+					await handler(changes);
+					if (generation !== this.generation) return;
+				}
+				this._deviceWatermark = watermark;
+				await this.store.save(watermarkKey(userId), watermark);
+			}
+			this.trouble?.(null);
+		} catch (error) {
+			console.warn('[Sync:Polling] _tick error', error);
+			this.trouble?.(messageOf(error));
+		}
+	}
+
+	async pull(watermark: number): Promise<PullResult> {
+		try {
+			return await this.fetchChanges(watermark);
+		} catch (error) {
+			console.warn('[Sync:Polling] pull error', error);
+			return { changes: [], watermark };
+		}
+	}
+
+	/**
+	 * Pages through the rows above `from` until the `max_sequence` read first; the answer's
+	 * watermark is the highest sequence received, this device's rows and bad rows included.
+	 */
+	private async fetchChanges(from: number): Promise<PullResult> {
+		const userId = this._userId;
+		if (!userId) return { changes: [], watermark: from };
+		const max = ok(await this.table.getWatermark(userId));
+		if (max <= from) return { changes: [], watermark: from };
+		const changes: RemoteEvent[] = [];
+		let cursor = from;
+		while (cursor < max) {
+			const rows = ok(await this.table.changesSince(userId, cursor, this.pageSize));
+			const before = cursor;
+			for (const row of rows) {
+				if (Number.isFinite(row.sequence)) cursor = Math.max(cursor, row.sequence);
+				const event = await this.takeRow(row);
+				if (event) changes.push(event);
+			}
+			if (cursor === before) break;
+		}
+		return { changes, watermark: cursor };
+	}
+
+	private async takeRow(row: SyncRow): Promise<RemoteEvent | null> {
+		const problem = rowProblem(row);
+		if (problem) {
+			console.warn('[Sync:Polling] row skipped:', problem, row);
+			return null;
+		}
+		const ref: EntityRef = { semesterId: row.semester_id, feature: row.feature, entityId: row.entity_id };
+		// Its own state waits to be sent; the retry merges with what the server holds.
+		if (this.unsent.some(sameRef(ref))) return null;
+		const seqKey = lksSeqKey(ref.semesterId, ref.feature, ref.entityId);
+		const known = (await this.store.get<number>(seqKey)) ?? 0;
+		if (row.sequence >= known) {
+			await this.store.save(seqKey, row.sequence);
+			await this.store.save(lksPayloadKey(ref.semesterId, ref.feature, ref.entityId), row.payload);
+		}
+		// This device's own write, in a state it knows already.
+		if (row.device_id === this.deviceId && known >= row.sequence) return null;
+		return {
+			semesterId: row.semester_id,
+			feature: row.feature,
+			entityId: row.entity_id,
+			action: 'updated',
+			payload: row.payload,
+			deviceId: row.device_id,
+			origin: 'remote',
+			timestamp: Date.parse(row.updated_at),
+			sequence: row.sequence
+		};
+	}
+
+	onRemoteChanges(handler: RemoteHandler): () => void {
+		this._remoteHandler = handler;
+		return () => {
+			if (this._remoteHandler === handler) this._remoteHandler = null;
+		};
+	}
+
+	async simulateReceiveEvents(events: ChangeEvent[]): Promise<void> {
+		const handler = this._remoteHandler;
+		if (!handler) return;
+		for (const event of events) {
+			if (!('payload' in event) || event.payload === undefined) continue;
+			await this.store.save(lksSeqKey(event.semesterId, event.feature, event.entityId), 0);
+			await this.store.save(lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload);
+		}
+		await handler(events);
 	}
 
 	async push(event: ChangeEvent): Promise<PushResult> {
@@ -39,11 +332,8 @@ export class PollingSyncAdapter implements Omit<SyncAdapter, 'connect' | 'discon
 		}
 		const { semesterId, entityId } = event;
 		const feature = event.feature as SyncedFeature;
+		const ref: EntityRef = { semesterId, feature, entityId };
 		const mine = (event.payload ?? null) as JsonRecord | null;
-		const ok = <T>(answer: { value: T; failure: unknown }): T => {
-			if (answer.failure) throw new RequestFailed(String((answer.failure as { message: string }).message));
-			return answer.value;
-		};
 		const remember = async (sequence: number, payload: unknown) => {
 			await this.store.save(lksSeqKey(semesterId, feature, entityId), sequence);
 			await this.store.save(lksPayloadKey(semesterId, feature, entityId), payload);
@@ -53,12 +343,14 @@ export class PollingSyncAdapter implements Omit<SyncAdapter, 'connect' | 'discon
 			const updated = ok(await this.table.casUpdate(userId, semesterId, feature, entityId, mine, known, this.deviceId));
 			if (updated) {
 				await remember(updated.sequence, mine);
+				await this.markSent(ref);
 				return { accepted: true, serverSequence: updated.sequence };
 			}
 			if (known === 0) {
 				const inserted = ok(await this.table.insertIfNew(userId, semesterId, feature, entityId, mine, this.deviceId));
 				if (inserted) {
 					await remember(inserted.sequence, mine);
+					await this.markSent(ref);
 					return { accepted: true, serverSequence: inserted.sequence };
 				}
 			}
@@ -67,22 +359,104 @@ export class PollingSyncAdapter implements Omit<SyncAdapter, 'connect' | 'discon
 			const serverSequence = row?.sequence ?? 0;
 			const base = await this.store.get<JsonRecord>(lksPayloadKey(semesterId, feature, entityId));
 			const { merged, userConflicts } = threeWayMerge({ feature, semesterId, entityId, base, mine, theirs });
-			let conflict: SyncConflict | undefined;
-			if (userConflicts.length > 0) {
-				conflict = syncConflict({ entityId, feature, semesterId, localPayload: mine, serverPayload: theirs, lastKnownSequence: known, serverSequence });
-				await appendConflict(this.store, conflict);
-			}
+			const conflict = syncConflict({ entityId, feature, semesterId, localPayload: mine, serverPayload: theirs, lastKnownSequence: known, serverSequence });
+			if (userConflicts.length > 0) await appendConflict(this.store, conflict);
 			if (merged !== null) {
 				const written = ok(await this.table.casUpdate(userId, semesterId, feature, entityId, merged, serverSequence, this.deviceId));
 				if (written) {
 					await remember(written.sequence, merged);
+					await this.markSent(ref);
+					this.applyMerged(ref, merged, written.sequence);
 					return { accepted: true, serverSequence: written.sequence };
 				}
 			}
+			await this.markSent(ref);
 			return { accepted: false, serverSequence, conflict };
 		} catch (error) {
 			console.warn('[Sync:Polling] push error', error);
-			return { accepted: false, serverSequence: 0, failed: error instanceof RequestFailed };
+			if (!(error instanceof RequestFailed)) return { accepted: false, serverSequence: 0 };
+			await this.markUnsent([ref]).catch((failure) => console.warn('[Sync:Polling] outbox not stored', failure));
+			this.trouble?.(error.message);
+			return { accepted: false, serverSequence: 0, failed: true };
 		}
+	}
+
+	/**
+	 * The merged record goes to the local data too, without an event, so that fields taken from
+	 * the server are not pushed back with their local values later. Not awaited: a push from the
+	 * change-bus queue would otherwise wait for an apply queued behind it.
+	 */
+	private applyMerged(ref: EntityRef, merged: JsonRecord, sequence: number): void {
+		const handler = this._remoteHandler;
+		if (!handler) return;
+		const event: RemoteEvent = {
+			...ref,
+			action: 'updated',
+			payload: merged,
+			deviceId: this.deviceId,
+			origin: 'remote',
+			timestamp: Date.now(),
+			sequence
+		};
+		handler([event]).catch((error) => console.warn('[Sync:Polling] merged record not applied', error));
+	}
+
+	/** Records never synced, in one request; answers the ids that the server already held. */
+	async insertNew(semesterId: string, feature: EntityFeature, entries: BulkEntry[]): Promise<string[]> {
+		const userId = this._userId;
+		if (!userId || entries.length === 0) return [];
+		const { value, failure } = await this.table.bulkInsertIfNew(userId, semesterId, feature, entries, this.deviceId);
+		if (failure) {
+			// Nothing was inserted: each entry waits in the outbox rather than failing once more on its own.
+			await this.markUnsent(entries.map(({ entityId }) => ({ semesterId, feature, entityId })));
+			this.trouble?.(failure.message);
+			return [];
+		}
+		for (const { entityId, payload } of entries) {
+			const sequence = value.inserted.get(entityId);
+			if (sequence === undefined) continue;
+			// Kept as the merge base, so a later merge does not count every field as changed on both sides.
+			await this.store.save(lksSeqKey(semesterId, feature, entityId), sequence);
+			await this.store.save(lksPayloadKey(semesterId, feature, entityId), payload);
+			await this.markSent({ semesterId, feature, entityId });
+		}
+		return value.alreadyExisted;
+	}
+
+	/** Sends every outbox entity again with its current stored state; throws when one still fails. */
+	private async sendUnsent(): Promise<void> {
+		for (const ref of [...this.unsent]) {
+			const payload = await this.storedState(ref);
+			const result = await this.push({
+				...ref,
+				action: payload === null ? 'deleted' : 'updated',
+				payload,
+				deviceId: this.deviceId,
+				origin: 'local',
+				timestamp: Date.now()
+			});
+			if (result.failed) throw new RequestFailed('changes wait to be sent');
+			if (!result.accepted && result.conflict) await appendConflict(this.store, result.conflict);
+		}
+	}
+
+	private async storedState({ semesterId, feature, entityId }: EntityRef): Promise<unknown> {
+		const key = feature === 'semesters' ? STORE_KEY_CODES.semesters : dataKey(semesterId, feature);
+		const id = feature === 'semesters' ? semesterId : entityId;
+		const pairs = (await this.store.get<Pair<unknown>[]>(key)) ?? [];
+		return pairs.find(([pairId]) => pairId === id)?.[1] ?? null;
+	}
+
+	private async markUnsent(refs: EntityRef[]): Promise<void> {
+		const added = refs.filter((ref) => !this.unsent.some(sameRef(ref)));
+		if (added.length === 0) return;
+		this.unsent = [...this.unsent, ...added];
+		await this.store.save(OUTBOX_KEY, this.unsent);
+	}
+
+	private async markSent(ref: EntityRef): Promise<void> {
+		if (!this.unsent.some(sameRef(ref))) return;
+		this.unsent = this.unsent.filter((other) => !sameRef(ref)(other));
+		await this.store.save(OUTBOX_KEY, this.unsent);
 	}
 }

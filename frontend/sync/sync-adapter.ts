@@ -1,5 +1,6 @@
 // The interface of the sync engine's adapters, and the one used while signed out.
-import type { ChangeEvent } from '../data/change-bus';
+import type { ChangeEvent, EntityFeature } from '../data/change-bus';
+import type { BulkEntry } from './backend-client';
 import type { SyncConflict } from './merge';
 
 export interface PushResult {
@@ -10,12 +11,18 @@ export interface PushResult {
 	failed?: boolean;
 }
 
+/** A change from the server; `sequence` is its row's, absent for simulated changes. */
+export type RemoteEvent = ChangeEvent & { readonly sequence?: number };
+
 export interface PullResult {
-	changes: ChangeEvent[];
+	changes: RemoteEvent[];
 	watermark: number;
 }
 
-export type RemoteHandler = (events: ChangeEvent[]) => Promise<void>;
+export type RemoteHandler = (events: RemoteEvent[]) => Promise<void>;
+
+/** Told after every poll and every failed request: the failure's message, or null when all went through. */
+export type TroubleListener = (message: string | null) => void;
 
 export interface SyncAdapter {
 	readonly id: 'noop' | 'polling';
@@ -26,6 +33,16 @@ export interface SyncAdapter {
 	pull(watermark: number): Promise<PullResult>;
 	onRemoteChanges(handler: RemoteHandler): () => void;
 	simulateReceiveEvents(events: ChangeEvent[]): Promise<void>;
+	/** The signed-in user of a cloud adapter; absent or null without one. */
+	readonly userId?: string | null;
+	/** Changes whose push failed and wait to be sent again. */
+	readonly hasUnsent?: boolean;
+	onTrouble?(listener: TroubleListener): () => void;
+	/**
+	 * Inserts records never synced in one request and remembers what was sent; answers the ids
+	 * that already existed on the server. Records it could not send wait to be sent again.
+	 */
+	insertNew?(semesterId: string, feature: EntityFeature, entries: BulkEntry[]): Promise<string[]>;
 }
 
 /** Accepts every push and pulls nothing. */
