@@ -2,7 +2,7 @@
 // and exits 0; a sign-in callback among them reaches the page as events.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtemp, mkdir, readdir, readFile, readlink, rm } from 'node:fs/promises';
+import { lstat, mkdtemp, mkdir, readdir, readFile, readlink, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -12,10 +12,11 @@ import { childrenOf, invokeIn, openSession, programPath, startDisplay, startDriv
 const CALLBACK = 'zelbora://auth-callback?code=abc';
 
 // The program under WebDriver control with exactly the given arguments (the
-// environment switches automation on, so no flag of ours is among them).
-async function startInstance(args = []) {
+// environment switches automation on, so no flag of ours is among them), its
+// runtime folder named runtimeName.
+async function startInstance(args = [], { runtimeName = 'runtime' } = {}) {
   const root = await mkdtemp(join(tmpdir(), 'zelbora-si-'));
-  const env = { ...process.env, XDG_DATA_HOME: join(root, 'data'), XDG_RUNTIME_DIR: join(root, 'runtime') };
+  const env = { ...process.env, XDG_DATA_HOME: join(root, 'data'), XDG_RUNTIME_DIR: join(root, runtimeName) };
   delete env.WAYLAND_DISPLAY;
   delete env.ZELBORA_AUTOMATION;
   await mkdir(env.XDG_DATA_HOME);
@@ -62,6 +63,17 @@ function launchAgain(instance, args) {
     const child = spawn(programPath, args, { env: instance.env, stdio: 'ignore' });
     child.once('error', fail);
     child.once('exit', (code, signal) => done(signal ?? code));
+  });
+}
+
+// Like launchAgain, with what the launch wrote to standard error.
+function launchAgainWithErrors(instance, args) {
+  return new Promise((done, fail) => {
+    const child = spawn(programPath, args, { env: instance.env, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.setEncoding('utf8').on('data', (text) => (stderr += text));
+    child.once('error', fail);
+    child.once('close', (code, signal) => done({ code: signal ?? code, stderr }));
   });
 }
 
@@ -175,6 +187,45 @@ test('after the running instance is killed a new launch starts normally and rece
       'deep-link-received',
     ]);
     assert.deepEqual(await programsOn(instance), [instance.pid]);
+  } finally {
+    await instance.quit();
+  }
+});
+
+test('with a runtime folder too long for a socket address a later launch still hands over', async () => {
+  const instance = await startInstance([], { runtimeName: `runtime-${'r'.repeat(120)}` });
+  try {
+    const { value: identifier } = await instance.invoke('plugin:app|identifier');
+    const socket = join(instance.env.XDG_RUNTIME_DIR, `${identifier}-sic`);
+    assert.ok(Buffer.byteLength(socket) >= 108, 'the socket path fits an address after all');
+    assert.ok((await lstat(socket)).isSocket(), 'no socket beside the lock');
+    await listenForDeepLinks(instance);
+    assert.equal(await launchAgain(instance, [CALLBACK]), 0);
+    assert.deepEqual((await seenDeepLinks(instance, 2)).map((seen) => seen.event), [
+      'deep-link://new-url',
+      'deep-link-received',
+    ]);
+    assert.deepEqual(await programsOn(instance), [instance.pid]);
+  } finally {
+    await instance.quit();
+  }
+});
+
+test('a later launch gives up on a stopped instance with one line on standard error and code 1', async () => {
+  const instance = await startInstance();
+  try {
+    process.kill(instance.pid, 'SIGSTOP');
+    try {
+      const { code, stderr } = await launchAgainWithErrors(instance, [CALLBACK]);
+      assert.equal(code, 1);
+      assert.match(stderr, /^[^\n]+\n$/);
+      assert.match(stderr, /did not answer/);
+      // The later launch ran no window of its own: only the stopped instance is there.
+      assert.deepEqual(await programsOn(instance), [instance.pid]);
+    } finally {
+      process.kill(instance.pid, 'SIGCONT');
+    }
+    assert.equal(await launchAgain(instance, []), 0);
   } finally {
     await instance.quit();
   }

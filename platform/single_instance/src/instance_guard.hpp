@@ -3,6 +3,7 @@
 // on a file marks the running instance, and a local socket beside it accepts
 // the hand-overs of later launches.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,10 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include "hand_over.hpp"
 
@@ -48,10 +53,13 @@ private:
 // once it has handled the message, from any thread.
 using Deliver = std::function<void(HandOver message, Reply reply)>;
 
-// The running instance's side: the lock and the listener thread.
+// The running instance's side: the lock and the listener thread, which serves
+// each connection on a thread of its own, so a client that stalls holds up no
+// other.
 class PrimaryGuard {
 public:
-    // Takes over the held lock and the listening socket; starts the listener.
+    // Takes over the held lock and the listening socket (-1: none could be made;
+    // the lock is held all the same) and starts the listener.
     PrimaryGuard(int lock_fd, int listen_fd, std::filesystem::path socket_path, std::string title,
                  Deliver deliver);
     ~PrimaryGuard();
@@ -62,6 +70,11 @@ public:
     void release();
 
 private:
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+
     void listen_loop();
     void serve(int connection_fd);
 
@@ -72,12 +85,14 @@ private:
     std::string title_;
     Deliver deliver_;
     std::thread listener_;
+    std::vector<Connection> connections_;  // the listener thread's own
 };
 
 enum class GuardRole {
     primary,      // this process holds the lock and receives hand-overs
     handed_over,  // another instance runs and has been sent this launch's message
-    ordinary,     // no guard: run normally, receiving no hand-overs
+    unanswered,   // another instance holds the lock but took no hand-over in time
+    ordinary,     // the lock file cannot be used: run normally, receiving no hand-overs
 };
 
 struct GuardStart {
@@ -85,24 +100,52 @@ struct GuardStart {
     std::unique_ptr<PrimaryGuard> primary;  // set for GuardRole::primary
 };
 
+// How long a later launch keeps trying to hand over (the running instance may
+// still be starting its listener, or be stopped) before it gives up.
+inline constexpr std::chrono::milliseconds kHandOverTimeout{3000};
+
 // Takes the lock in folder, or hands own over to the instance holding it. The
-// later launch blocks until the running instance has answered.
+// later launch blocks until the running instance has answered, retrying until
+// give_up_after has passed; when the lock comes free meanwhile it takes it.
 GuardStart start_guard(const std::filesystem::path& folder, const GuardNames& names, const HandOver& own,
-                       Deliver deliver);
+                       Deliver deliver, std::chrono::milliseconds give_up_after = kHandOverTimeout);
 
 // The later launch's side: looks for the listener announcing title at
-// socket_path and sends it one message with tag and data (the NUL included).
-// found is false when no such listener is there; answer is absent when the
-// connection closed before the answer came.
+// socket_path and sends it one message with tag and data (the NUL included),
+// giving up at deadline. found is false when no such listener is there; answer
+// is absent when the connection closed or the deadline passed before the
+// answer came.
 struct SendResult {
     bool found = false;
     std::optional<uint32_t> answer;
 };
 SendResult send_message(const std::filesystem::path& socket_path, const std::string& title, uint32_t tag,
-                        const std::string& data);
+                        const std::string& data, std::chrono::steady_clock::time_point deadline);
 
-// Limits on what the listener reads from a connection.
+// A local socket's address. A path too long for the address (108 bytes on
+// Linux) is reached through a descriptor of its folder, as
+// /proc/self/fd/<n>/<name>, which is short whatever the folder.
+class SocketAddress {
+public:
+    explicit SocketAddress(const std::filesystem::path& path);
+    ~SocketAddress();
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    bool valid() const { return valid_; }
+    const sockaddr* get() const;
+    socklen_t size() const;
+
+private:
+    sockaddr_un address_{};
+    int folder_fd_ = -1;
+    bool valid_ = false;
+};
+
+// Limits on what the listener reads from a connection, and on how many
+// connections it serves at once.
 inline constexpr uint32_t kMaxMessageBytes = 1024 * 1024;
 inline constexpr int kReadTimeoutMs = 5000;
+inline constexpr size_t kMaxConnections = 16;
 
 }  // namespace platform::single_instance

@@ -29,6 +29,14 @@ Plugin single_instance_plugin(SecondInstanceCallback callback, std::vector<std::
                           std::fflush(nullptr);
                           std::_Exit(0);
                       }
+                      if (start.role == GuardRole::unanswered) {
+                          std::fprintf(stderr,
+                                       "another instance is running but did not answer within %lld seconds; "
+                                       "not starting a second one\n",
+                                       static_cast<long long>(kHandOverTimeout.count() / 1000));
+                          std::fflush(nullptr);
+                          std::_Exit(1);
+                      }
                       if (start.role == GuardRole::primary) {
                           std::shared_ptr<PrimaryGuard> guard = std::move(start.primary);
                           app.on_exit([guard] { guard->release(); });

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -57,6 +58,20 @@ struct Received {
 
 const GuardNames kNames = guard_names("com.zelbora.test");
 
+std::chrono::steady_clock::time_point soon() { return std::chrono::steady_clock::now() + std::chrono::seconds(5); }
+
+// A connected client of the listener at path that has read the title; -1 on failure.
+int connect_and_read_title(const fs::path& path) {
+    SocketAddress address(path);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!address.valid() || ::connect(fd, address.get(), address.size()) != 0) return -1;
+    uint32_t title_size = 0;
+    if (::recv(fd, &title_size, sizeof(title_size), MSG_WAITALL) != static_cast<ssize_t>(sizeof(title_size))) return -1;
+    std::string title(title_size, '\0');
+    if (::recv(fd, title.data(), title.size(), MSG_WAITALL) != static_cast<ssize_t>(title.size())) return -1;
+    return fd;
+}
+
 TEST(GuardNames, AreTheIdentifierWithTheFixedSuffixes) {
     EXPECT_EQ(kNames.lock, "com.zelbora.test-sim");
     EXPECT_EQ(kNames.socket, "com.zelbora.test-sic");
@@ -85,12 +100,12 @@ TEST(Guard, AnswersAForeignTagWithoutDelivering) {
     auto first = start_guard(folder.path, kNames, {}, received.deliver());
     ASSERT_EQ(first.role, GuardRole::primary);
 
-    auto sent = send_message(folder.path / kNames.socket, kNames.title, 7, std::string("/w|/exe\0", 8));
+    auto sent = send_message(folder.path / kNames.socket, kNames.title, 7, std::string("/w|/exe\0", 8), soon());
     EXPECT_TRUE(sent.found);
     EXPECT_EQ(sent.answer, 1u);
     EXPECT_EQ(received.count(), 0u);
 
-    sent = send_message(folder.path / kNames.socket, kNames.title, kHandOverTag, std::string("/w|/exe\0", 8));
+    sent = send_message(folder.path / kNames.socket, kNames.title, kHandOverTag, std::string("/w|/exe\0", 8), soon());
     EXPECT_EQ(sent.answer, 1u);
     EXPECT_EQ(received.count(), 1u);
 }
@@ -101,7 +116,7 @@ TEST(Guard, ListenerWithAnotherTitleIsNotFound) {
     auto first = start_guard(folder.path, kNames, {}, received.deliver());
     ASSERT_EQ(first.role, GuardRole::primary);
 
-    auto sent = send_message(folder.path / kNames.socket, "other-siw", kHandOverTag, std::string("/w|/exe\0", 8));
+    auto sent = send_message(folder.path / kNames.socket, "other-siw", kHandOverTag, std::string("/w|/exe\0", 8), soon());
     EXPECT_FALSE(sent.found);
     EXPECT_EQ(received.count(), 0u);
 }
@@ -113,25 +128,75 @@ TEST(Guard, RefusesAMessageOverTheSizeCap) {
     ASSERT_EQ(first.role, GuardRole::primary);
 
     std::string huge(kMaxMessageBytes + 1, 'a');
-    auto sent = send_message(folder.path / kNames.socket, kNames.title, kHandOverTag, huge);
+    auto sent = send_message(folder.path / kNames.socket, kNames.title, kHandOverTag, huge, soon());
     EXPECT_TRUE(sent.found);
     EXPECT_FALSE(sent.answer.has_value());
     EXPECT_EQ(received.count(), 0u);
 
     std::string largest(kMaxMessageBytes, 'a');
-    sent = send_message(folder.path / kNames.socket, kNames.title, kHandOverTag, largest);
+    sent = send_message(folder.path / kNames.socket, kNames.title, kHandOverTag, largest, soon());
     EXPECT_EQ(sent.answer, 1u);
     EXPECT_EQ(received.count(), 1u);
 }
 
-TEST(Guard, LockHeldWithoutListenerRunsAsAnOrdinaryInstance) {
+TEST(Guard, LockHeldWithoutAnAnsweringListenerGivesUp) {
     TempFolder folder;
     int held = ::open((folder.path / kNames.lock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
-    auto start = start_guard(folder.path, kNames, {"/w", {"/exe"}}, [](HandOver, Reply) {});
-    EXPECT_EQ(start.role, GuardRole::ordinary);
+    // No socket at all, then a listener that never accepts, as a stopped instance's is.
+    auto start = start_guard(folder.path, kNames, {"/w", {"/exe"}}, [](HandOver, Reply) {},
+                             std::chrono::milliseconds(200));
+    EXPECT_EQ(start.role, GuardRole::unanswered);
+    EXPECT_EQ(start.primary, nullptr);
+
+    SocketAddress address(folder.path / kNames.socket);
+    int stalled = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(stalled, address.get(), address.size()), 0);
+    ASSERT_EQ(::listen(stalled, 8), 0);
+    start = start_guard(folder.path, kNames, {"/w", {"/exe"}}, [](HandOver, Reply) {},
+                        std::chrono::milliseconds(200));
+    EXPECT_EQ(start.role, GuardRole::unanswered);
+    ::close(stalled);
     ::close(held);
+}
+
+TEST(Guard, ALaterLaunchTakesTheLockWhenItComesFreeWhileWaiting) {
+    TempFolder folder;
+    int held = ::open((folder.path / kNames.lock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::thread ending([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::close(held);
+    });
+    auto start = start_guard(folder.path, kNames, {}, [](HandOver, Reply) {}, std::chrono::seconds(20));
+    ending.join();
+    EXPECT_EQ(start.role, GuardRole::primary);
+}
+
+TEST(Guard, AStalledClientDoesNotHoldUpAHandOver) {
+    TempFolder folder;
+    Received received;
+    auto first = start_guard(folder.path, kNames, {}, received.deliver());
+    ASSERT_EQ(first.role, GuardRole::primary);
+
+    // Half a header, then nothing: the listener waits kReadTimeoutMs for the rest.
+    std::vector<int> stalled;
+    for (size_t i = 0; i < 3; ++i) {
+        int fd = connect_and_read_title(folder.path / kNames.socket);
+        ASSERT_GE(fd, 0);
+        uint32_t tag = kHandOverTag;
+        ASSERT_EQ(::send(fd, &tag, sizeof(tag), MSG_NOSIGNAL), static_cast<ssize_t>(sizeof(tag)));
+        stalled.push_back(fd);
+    }
+    // Served at once, well before the stalled ones time out.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadTimeoutMs / 2);
+    auto sent = send_message(folder.path / kNames.socket, kNames.title, kHandOverTag,
+                             encode_hand_over({"/w", {"/exe", "x"}}), deadline);
+    EXPECT_EQ(sent.answer, 1u);
+    ASSERT_EQ(received.count(), 1u);
+    EXPECT_EQ(received.messages[0].args, (std::vector<std::string>{"/exe", "x"}));
+    for (int fd : stalled) ::close(fd);
 }
 
 TEST(Guard, ReleaseRemovesTheSocketAndFreesTheLock) {
@@ -151,17 +216,8 @@ TEST(Guard, ReleaseEndsAConnectionThatSendsNothing) {
     auto first = start_guard(folder.path, kNames, {}, received.deliver());
     ASSERT_EQ(first.role, GuardRole::primary);
 
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::string path = (folder.path / kNames.socket).string();
-    std::copy(path.begin(), path.end(), address.sun_path);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    uint32_t title_size = 0;
-    ASSERT_EQ(::recv(fd, &title_size, sizeof(title_size), MSG_WAITALL), static_cast<ssize_t>(sizeof(title_size)));
-    std::string title(title_size, '\0');
-    ASSERT_EQ(::recv(fd, title.data(), title.size(), MSG_WAITALL), static_cast<ssize_t>(title.size()));
-    EXPECT_EQ(title, kNames.title);
+    int fd = connect_and_read_title(folder.path / kNames.socket);
+    ASSERT_GE(fd, 0);
 
     // The listener is waiting for the message; release stops it without one.
     first.primary->release();
@@ -171,12 +227,29 @@ TEST(Guard, ReleaseEndsAConnectionThatSendsNothing) {
     EXPECT_EQ(received.count(), 0u);
 }
 
-TEST(Guard, SocketPathTooLongRunsAsAnOrdinaryInstance) {
-    TempFolder folder;
-    fs::path deep = folder.path / std::string(100, 'd');
-    fs::create_directory(deep);
-    auto start = start_guard(deep, kNames, {}, [](HandOver, Reply) {});
-    EXPECT_EQ(start.role, GuardRole::ordinary);
+TEST(Guard, HandsOverWhateverTheLengthOfTheSocketPath) {
+    // Socket paths up to and past what a socket address holds (108 bytes).
+    for (size_t socket_path_bytes : {107u, 108u, 300u, 2000u}) {
+        SCOPED_TRACE(socket_path_bytes);
+        TempFolder folder;
+        fs::path deep = folder.path;
+        for (size_t missing; (missing = socket_path_bytes - (deep / kNames.socket).native().size()) > 0;) {
+            ASSERT_GE(missing, 2u);
+            deep /= std::string(std::min<size_t>(200, missing - 1), 'd');  // the name and its separator
+        }
+        fs::create_directories(deep);
+        ASSERT_EQ((deep / kNames.socket).native().size(), socket_path_bytes);
+
+        Received received;
+        auto first = start_guard(deep, kNames, {}, received.deliver());
+        ASSERT_EQ(first.role, GuardRole::primary);
+        EXPECT_TRUE(fs::is_socket(deep / kNames.socket));
+        auto second = start_guard(deep, kNames, {"/w", {"/exe"}}, [](HandOver, Reply) { FAIL(); });
+        EXPECT_EQ(second.role, GuardRole::handed_over);
+        EXPECT_EQ(received.count(), 1u);
+        first.primary->release();
+        EXPECT_FALSE(fs::exists(deep / kNames.socket));
+    }
 }
 
 TEST(Guard, RefusesAPeerOfAnotherUser) {

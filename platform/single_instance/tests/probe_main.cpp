@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     case GuardRole::handed_over:
         std::cout << "handed-over" << std::endl;
         return 0;
+    case GuardRole::unanswered:
+        std::cout << "unanswered" << std::endl;
+        return 1;
     case GuardRole::ordinary:
         std::cout << "ordinary" << std::endl;
         return 3;
