@@ -23,6 +23,7 @@ export { now, simulatedClock, SimulatedClock } from './clock.svelte';
 export { copyToClipboard } from './clipboard';
 export { CopiedFeedback, COPIED_FEEDBACK_MS } from './copied-feedback.svelte';
 export { scenarioHash } from './scenario-hash';
+export { saveStatus } from './save-status.svelte';
 export { THEMES, type Theme } from './themes';
 export { applyTheme } from './preferences.svelte';
 export { STORE_KEY_CODES } from './store';

@@ -38,7 +38,15 @@ json entries_json(const StoreEntries& entries, bool keys, bool values) {
 
 std::vector<CommandSet> store_commands(AppHandle& app) {
     auto engine = std::make_shared<StoreEngine>(app_data_dir(app.context().config.identifier));
-    app.on_exit([engine] { engine->flush_all(); });
+    // Saves happen behind the page's back, so the page learns of failed ones
+    // (and of the success that ends them) from an event.
+    engine->report_writes([&app](const std::string& name, const std::optional<std::string>& error) {
+        app.emit(kWriteStatusEvent, {{"path", name}, {"error", error ? json(*error) : json(nullptr)}});
+    });
+    app.on_exit([engine] {
+        engine->flush_all();
+        engine->report_writes(nullptr);  // the application may be gone before the engine
+    });
 
     CommandSet set{"store", {}};
     auto& h = set.handlers;

@@ -397,17 +397,25 @@ void StoreEngine::save(uint64_t rid, std::function<void(std::optional<std::strin
 
 void StoreEngine::flush_all() {
     std::unique_lock lock(mutex_);
+    // Waits for the first write of each store that starts after this point.
+    std::vector<std::pair<const Store*, uint64_t>> awaited;
     for (auto& [rid, store] : stores_) {
-        if (store->version != store->written_version) store->due = Clock::now();
+        if (store->version == store->written_version) continue;
+        store->due = Clock::now();
+        awaited.emplace_back(store.get(), store->writes_started);
     }
     wake_writer_.notify_all();
-    writes_done_.wait(lock, [this] {
-        if (writing_) return false;
-        for (const auto& [rid, store] : stores_) {
-            if (store->due) return false;
+    writes_done_.wait(lock, [&awaited] {
+        for (const auto& [store, started] : awaited) {
+            if (store->writes_finished <= started) return false;
         }
         return true;
     });
+}
+
+void StoreEngine::report_writes(WriteReport report) {
+    std::lock_guard lock(report_mutex_);
+    report_ = std::move(report);
 }
 
 fs::path StoreEngine::path_of(uint64_t rid) const {
@@ -417,13 +425,12 @@ fs::path StoreEngine::path_of(uint64_t rid) const {
 
 void StoreEngine::writer_loop() {
     std::unique_lock lock(mutex_);
-    while (true) {
+    while (!stopping_) {
         Store* next = nullptr;
         for (auto& [rid, store] : stores_) {
             if (store->due && (!next || *store->due < *next->due)) next = store.get();
         }
         if (!next) {
-            if (stopping_) return;
             wake_writer_.wait(lock);
             continue;
         }
@@ -434,7 +441,7 @@ void StoreEngine::writer_loop() {
 
         // The snapshot shares the values, so taking it costs one pointer per key.
         next->due.reset();
-        writing_ = true;
+        ++next->writes_started;
         StoreEntries snapshot(next->order.begin(), next->order.end());
         const uint64_t version = next->version;
         const fs::path path = next->path;
@@ -450,8 +457,16 @@ void StoreEngine::writer_loop() {
         StoreEntries().swap(snapshot);
 
         lock.lock();
-        writing_ = false;
-        if (!error && version > next->written_version) next->written_version = version;
+        bool report = true;
+        if (!error) {
+            if (version > next->written_version) next->written_version = version;
+            report = next->retry.failing();
+            next->retry.succeeded();
+        } else {
+            const Clock::time_point retry_at = next->retry.failed(Clock::now());
+            // A change made meanwhile has brought the next write forward already.
+            if (next->version != next->written_version && !next->due) next->due = retry_at;
+        }
         std::vector<std::function<void(std::optional<std::string>)>> answered;
         auto& waiting = next->waiting;
         for (auto it = waiting.begin(); it != waiting.end();) {
@@ -464,7 +479,13 @@ void StoreEngine::writer_loop() {
         }
         lock.unlock();
         for (auto& done : answered) done(error);
+        if (report) {
+            std::lock_guard reporting(report_mutex_);
+            if (report_) report_(path.filename().string(), error);
+        }
         lock.lock();
+        // Finished once answered and reported, so flush_all returns after both.
+        ++next->writes_finished;
         writes_done_.notify_all();
     }
 }

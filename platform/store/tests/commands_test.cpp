@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 #include "temp_folder.hpp"
 
@@ -20,7 +22,20 @@ class StandInApp : public platform::AppHandle {
 public:
     StandInApp() { context_.config.identifier = "com.zelbora.planner"; }
     const config::ApplicationContext& context() const override { return context_; }
-    void emit(const std::string&, const nlohmann::json&) override {}
+    // Raised from the store's writer thread too.
+    void emit(const std::string& event, const nlohmann::json& payload) override {
+        std::lock_guard lock(events_mutex_);
+        events_.emplace_back(event, payload);
+        event_raised_.notify_all();
+    }
+    // Waits for the count-th event (1 is the first); nullopt after a long time.
+    std::optional<std::pair<std::string, json>> event(size_t count) {
+        std::unique_lock lock(events_mutex_);
+        if (!event_raised_.wait_for(lock, std::chrono::seconds(20), [&] { return events_.size() >= count; })) {
+            return std::nullopt;
+        }
+        return events_[count - 1];
+    }
     void post_to_ui(std::function<void()> task) override { task(); }
     void add_page_script(std::string source) override { page_scripts.push_back(std::move(source)); }
     void on_exit(std::function<void()> hook) override { exit_hooks.push_back(std::move(hook)); }
@@ -30,6 +45,9 @@ public:
 
 private:
     config::ApplicationContext context_;
+    std::mutex events_mutex_;
+    std::condition_variable event_raised_;
+    std::vector<std::pair<std::string, json>> events_;
 };
 
 struct Answer {
@@ -122,6 +140,28 @@ TEST_F(CommandsTest, TheExitHookWritesPendingChanges) {
     ASSERT_EQ(app.exit_hooks.size(), 1u);
     app.exit_hooks.front()();
     EXPECT_EQ(read_file(data / "zelbora.json"), "{\n  \"PRE\": {\n    \"theme\": \"nord\"\n  }\n}");
+}
+
+TEST_F(CommandsTest, AFailedSaveAndTheSuccessAfterItRaiseTheWriteStatusEvent) {
+    write_file(data, "a file where the data folder should be");
+    auto store = only_set(platform::store_plugin());
+    json rid = call(store, "load", {{"path", "zelbora.json"}, {"options", {{"autoSave", 1}}}}).value.value();
+    call(store, "set", {{"rid", rid}, {"key", "PRE"}, {"value", {{"theme", "nord"}}}});
+    auto failed = app.event(1);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->first, platform::kWriteStatusEvent);
+    EXPECT_EQ(failed->second["path"], "zelbora.json");
+    EXPECT_TRUE(failed->second["error"].is_string());
+
+    fs::remove(data);
+    // The retries keep failing until the folder can be made; the first success then is reported.
+    for (size_t n = 2;; ++n) {
+        auto next = app.event(n);
+        ASSERT_TRUE(next);
+        if (next->second["error"].is_null()) break;
+    }
+    EXPECT_EQ(read_file(data / "zelbora.json"), "{\n  \"PRE\": {\n    \"theme\": \"nord\"\n  }\n}");
+    app.exit_hooks.front()();
 }
 
 TEST_F(CommandsTest, FileListingAndSizesWithinTheirScopes) {

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 #include "temp_folder.hpp"
 
@@ -316,6 +318,87 @@ TEST_F(StoreEngineTest, AFailedWriteIsReportedAndKeepsTheData) {
     engine.set(rid, "a", 1);
     EXPECT_NE(save_now(engine, rid), std::nullopt);
     EXPECT_EQ(engine.get(rid, "a"), json(1));
+}
+
+// The write reports of one engine, in order.
+class Reports {
+public:
+    platform::WriteReport report() {
+        return [this](const std::string& name, const std::optional<std::string>& error) {
+            std::lock_guard lock(mutex_);
+            seen_.emplace_back(name, error);
+            changed_.notify_all();
+        };
+    }
+    // Waits until a report matching `wanted` arrives; false after a long time.
+    bool wait_for(const std::function<bool(const std::string&, const std::optional<std::string>&)>& wanted) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] {
+            for (; checked_ < seen_.size(); ++checked_) {
+                if (wanted(seen_[checked_].first, seen_[checked_].second)) return true;
+            }
+            return false;
+        });
+    }
+    size_t count() {
+        std::lock_guard lock(mutex_);
+        return seen_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> seen_;
+    size_t checked_ = 0;
+};
+
+bool failed(const std::string& name, const std::optional<std::string>& error) {
+    return name == "zelbora.json" && error.has_value();
+}
+bool recovered(const std::string& name, const std::optional<std::string>& error) {
+    return name == "zelbora.json" && !error.has_value();
+}
+
+TEST_F(StoreEngineTest, AFailedBackgroundWriteIsReportedAndRetriedUntilItSucceeds) {
+    // A file where the store's folder should be: nothing can be written in it.
+    const fs::path store_folder = folder.path() / "data";
+    write_file(store_folder, "in the way");
+    Reports reports;
+    StoreEngine engine(store_folder);
+    engine.report_writes(reports.report());
+    uint64_t rid = engine.load("zelbora.json", std::chrono::milliseconds(10));
+    engine.set(rid, "a", 1);
+    ASSERT_TRUE(reports.wait_for(failed));
+    // Tried again without any further change.
+    ASSERT_TRUE(reports.wait_for(failed));
+
+    fs::remove(store_folder);
+    ASSERT_TRUE(reports.wait_for(recovered));
+    EXPECT_EQ(read_file(store_folder / "zelbora.json"), "{\n  \"a\": 1\n}");
+    const size_t after_recovery = reports.count();
+
+    // Later successful writes report nothing.
+    engine.set(rid, "b", 2);
+    engine.flush_all();
+    EXPECT_EQ(read_file(store_folder / "zelbora.json"), "{\n  \"a\": 1,\n  \"b\": 2\n}");
+    EXPECT_EQ(reports.count(), after_recovery);
+}
+
+TEST_F(StoreEngineTest, FlushingReturnsAfterOneTryWhenTheWriteKeepsFailing) {
+    const fs::path store_folder = folder.path() / "data";
+    write_file(store_folder, "in the way");
+    Reports reports;
+    {
+        StoreEngine engine(store_folder);
+        engine.report_writes(reports.report());
+        uint64_t rid = engine.load("zelbora.json", never);
+        engine.set(rid, "a", 1);
+        engine.flush_all();
+        EXPECT_EQ(reports.count(), 1u);
+        EXPECT_TRUE(reports.wait_for(failed));
+        engine.report_writes(nullptr);
+    }  // and so does the destructor
+    EXPECT_EQ(reports.count(), 1u);
 }
 
 TEST_F(StoreEngineTest, AnInterruptedReplacementLeavesThePreviousFileIntact) {

@@ -7,8 +7,11 @@ namespace platform {
 
 // Plugin "store": JSON store files in the application-data folder (see
 // store_engine.hpp). A store path is a plain file name inside that folder.
-// The pending writes are made when the application exits.
+// The pending writes are made when the application exits. Each failed
+// background write, and the first success after failures, raises
+// kWriteStatusEvent with {path: file name, error: text or null}.
 Plugin store_plugin();
+inline constexpr const char* kWriteStatusEvent = "store://write-status";
 
 // Plugin "fs": read_dir and size, each under its grant's path scope.
 Plugin fs_plugin();

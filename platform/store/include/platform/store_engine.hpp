@@ -26,6 +26,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/write_retry.hpp"
+
 namespace platform {
 
 struct StoreError : std::runtime_error {
@@ -54,6 +56,10 @@ void write_store(int fd, const StoreEntries& entries);
 // seam for an interrupted write; it may throw).
 void replace_file(const std::filesystem::path& target, const std::function<void(int fd)>& write_content,
                   const std::function<void()>& before_rename = nullptr);
+
+// The outcome of a background write of the store file `name`: the error text,
+// or nullopt for the first success after failures.
+using WriteReport = std::function<void(const std::string& name, const std::optional<std::string>& error)>;
 
 class StoreEngine {
 public:
@@ -89,8 +95,15 @@ public:
     // Writes the store now on the writer thread; `done` gets the error text, or
     // nullopt once the file holds every change made before the call.
     void save(uint64_t rid, std::function<void(std::optional<std::string>)> done);
-    // Writes every store with changes and waits until the writes have finished.
+    // Writes every store with changes and waits until those writes have been
+    // tried once each.
     void flush_all();
+
+    // Who hears of failed writes and of the success that ends them, on the
+    // writer thread. A failed write is tried again, backing off (WriteRetry),
+    // as long as its store has changes the file lacks. nullptr stops the
+    // reports; it returns once a report under way has ended.
+    void report_writes(WriteReport report);
 
     std::filesystem::path path_of(uint64_t rid) const;
 
@@ -104,6 +117,9 @@ private:
         uint64_t version = 0;          // bumped by every change
         uint64_t written_version = 0;  // what the file holds
         std::optional<Clock::time_point> due;
+        WriteRetry retry;
+        uint64_t writes_started = 0;
+        uint64_t writes_finished = 0;
         std::vector<std::pair<uint64_t, std::function<void(std::optional<std::string>)>>> waiting;
     };
 
@@ -122,8 +138,9 @@ private:
     std::map<uint64_t, std::unique_ptr<Store>> stores_;
     std::unordered_map<std::string, uint64_t> rid_by_name_;
     uint64_t next_rid_ = 1;
-    bool writing_ = false;
     bool stopping_ = false;
+    std::mutex report_mutex_;  // held while a report runs
+    WriteReport report_;       // guarded by report_mutex_
     std::thread writer_;
 };
 
