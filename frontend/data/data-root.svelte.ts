@@ -238,10 +238,10 @@ export class DataRoot {
 		this.bus.emit('semesters', 'updated', id, id);
 	}
 
-	/** `ensureActive` from inside the change-bus queue. */
-	async ensureActiveInQueue(): Promise<void> {
+	/** `ensureActive` from inside the change-bus queue; `preferred` instead of the first in registry order. */
+	async ensureActiveInQueue(preferred?: string): Promise<void> {
 		if (this.activeId) return;
-		let id = this.semestres.keys().next().value;
+		let id = preferred !== undefined && this.semestres.has(preferred) ? preferred : this.semestres.keys().next().value;
 		if (id === undefined) {
 			id = newId();
 			this.semestres.set(id, { name: PLACEHOLDER_SEMESTER_NAME });

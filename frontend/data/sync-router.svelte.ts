@@ -37,7 +37,7 @@ export interface SyncRouterRoot {
 	fromOne(id: string, record: Semester): void;
 	removeSilentInQueue(id: string): Promise<void>;
 	selectInQueue(id: string): Promise<void>;
-	ensureActiveInQueue(): Promise<void>;
+	ensureActiveInQueue(id?: string): Promise<void>;
 	loadCurrentSemester(): Promise<void>;
 }
 
@@ -309,11 +309,14 @@ export class SyncRouter {
 			!this._pushedSemesters.has(active) &&
 			this.root.semestres.size > 1 &&
 			!(await this._semesterHasRealContent(active));
+		// A stable sort: equal names keep their registry order.
+		const firstByName = () => [...this.root.semestres].sort(([, a], [, b]) => a.name.localeCompare(b.name))[0][0];
 		if (dropPlaceholder) {
 			await this.root.removeSilentInQueue(active);
-			// A stable sort: equal names keep their registry order.
-			const [first] = [...this.root.semestres].sort(([, a], [, b]) => a.name.localeCompare(b.name));
-			await this.root.selectInQueue(first[0]);
+			await this.root.selectInQueue(firstByName());
+		} else if (active === '' && this.root.semestres.size > 1) {
+			// The active semester was deleted elsewhere.
+			await this.root.ensureActiveInQueue(firstByName());
 		} else {
 			await this.root.ensureActiveInQueue();
 		}

@@ -1,0 +1,298 @@
+// The sync engine with the polling adapter over an in-memory table.
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createDataLayer } from '../data/test-fixture';
+import { FakeTable } from './fake-table';
+import { CONFLICT_LOG_KEY } from './merge';
+import { lksPayloadKey, lksSeqKey, OUTBOX_KEY, PollingSyncAdapter, SYNC_USER_KEY, watermarkKey } from './polling-adapter';
+import { NoopSyncAdapter } from './sync-adapter';
+
+const course = (name: string, color = '#3b82f6') => ({ name, color });
+const todo = (text: string) => ({ text, body: '', completed: false, createdAt: 1 });
+
+let adapters: PollingSyncAdapter[] = [];
+afterEach(() => {
+	for (const adapter of adapters) adapter.disconnect();
+	adapters = [];
+	vi.useRealTimers();
+	vi.restoreAllMocks();
+});
+
+async function signedIn(initial: Record<string, unknown>, table = new FakeTable(), userId = 'u1') {
+	vi.spyOn(console, 'log').mockImplementation(() => {});
+	vi.spyOn(console, 'warn').mockImplementation(() => {});
+	const layer = createDataLayer(initial, { push: true });
+	await layer.root.init();
+	await layer.settled();
+	const router = layer.root.syncRouter;
+	const adapter = new PollingSyncAdapter({
+		table,
+		store: layer.store,
+		deviceId: 'device-1',
+		currentUser: () => ({ id: userId }),
+		online: () => true,
+		intervalMs: 500,
+		onAccountChange: () => router.forgetPushedSemesters()
+	});
+	adapters.push(adapter);
+	await router.setAdapter(adapter);
+	await layer.settled();
+	return { ...layer, router, adapter, table };
+}
+
+/** What another device of the account writes. */
+const remote = (table: FakeTable, semester_id: string, feature: string, entity_id: string, payload: unknown) =>
+	table.put({ semester_id, feature: feature as never, entity_id, payload });
+
+const synced = (semesterId: string, feature: string, entityId: string, sequence: number, payload: unknown) => ({
+	[lksSeqKey(semesterId, feature, entityId)]: sequence,
+	[lksPayloadKey(semesterId, feature, entityId)]: payload
+});
+
+describe('initial upload', () => {
+	it('3 never-synced courses and 2 synced to-dos: one bulk insert, on "ramos", whose payloads become the base', async () => {
+		const table = new FakeTable();
+		remote(table, 'a', 'semesters', 'a', { name: 'A' });
+		remote(table, 'a', 'todos', 't1', todo('uno'));
+		remote(table, 'a', 'todos', 't2', todo('dos'));
+		const ramos = [['r1', course('Cálculo')], ['r2', course('Física')], ['r3', course('Química')]];
+		const { file } = await signedIn(
+			{
+				[SYNC_USER_KEY]: 'u1',
+				[watermarkKey('u1')]: 3,
+				PSH: ['a'],
+				ACT: 'a',
+				SEM: [['a', { name: 'A' }]],
+				a_RMS: ramos,
+				a_TOD: [['t1', todo('uno')], ['t2', todo('dos')]],
+				...synced('a', 'semesters', 'a', 1, { name: 'A' }),
+				...synced('a', 'todos', 't1', 2, todo('uno')),
+				...synced('a', 'todos', 't2', 3, todo('dos'))
+			},
+			table
+		);
+		expect(table.bulkFeatures).toEqual(['ramos']);
+		expect(table.calls).toMatchObject({ bulkInsertIfNew: 1 });
+		expect(table.calls.casUpdate).toBeUndefined();
+		const stored = file.contents();
+		for (const [id, record] of ramos) {
+			expect([stored[lksSeqKey('a', 'ramos', id as string)], stored[lksPayloadKey('a', 'ramos', id as string)]]).toEqual([
+				table.row('a', 'ramos', id as string)!.sequence,
+				record
+			]);
+		}
+	});
+
+	it('edits made while signed out reach the server: changed rows, deletions, a synced semester is not skipped', async () => {
+		const table = new FakeTable();
+		remote(table, 'a', 'semesters', 'a', { name: 'A' });
+		remote(table, 'a', 'ramos', 'r1', course('Cálculo'));
+		remote(table, 'a', 'ramos', 'r2', course('Física'));
+		remote(table, 'b', 'semesters', 'b', { name: 'B' });
+		remote(table, 'b', 'todos', 't1', todo('uno'));
+		await signedIn(
+			{
+				[SYNC_USER_KEY]: 'u1',
+				[watermarkKey('u1')]: 5,
+				PSH: ['a', 'b'],
+				ACT: 'a',
+				SEM: [['a', { name: 'A renombrado' }]],
+				a_RMS: [['r1', course('Cálculo II')], ['r3', course('Nuevo')]],
+				...synced('a', 'semesters', 'a', 1, { name: 'A' }),
+				...synced('a', 'ramos', 'r1', 2, course('Cálculo')),
+				...synced('a', 'ramos', 'r2', 3, course('Física')),
+				...synced('b', 'semesters', 'b', 4, { name: 'B' }),
+				...synced('b', 'todos', 't1', 5, todo('uno'))
+			},
+			table
+		);
+		const payloads = Object.fromEntries(table.rows.map((r) => [`${r.feature}:${r.entity_id}`, r.payload]));
+		expect(payloads).toEqual({
+			'semesters:a': { name: 'A renombrado' },
+			'ramos:r1': course('Cálculo II'),
+			'ramos:r2': null,
+			'ramos:r3': course('Nuevo'),
+			'semesters:b': null,
+			'todos:t1': null
+		});
+	});
+});
+
+describe('remote apply', () => {
+	const three = {
+		[SYNC_USER_KEY]: 'u1',
+		ACT: 'a',
+		PSH: ['a', 'b', 'c'],
+		SEM: [
+			['a', { name: 'Activo' }],
+			['b', { name: 'Zeta' }],
+			['c', { name: 'Álgebra' }]
+		],
+		a_RMS: [['r1', course('Cálculo')]]
+	};
+	it.each([
+		['two left: the first by name', [], 'c', ['b', 'c']],
+		['one left: that one', ['c'], 'b', ['b']],
+		['none left: a new "Mis Datos"', ['b', 'c'], null, null]
+	])('a remote deletion of the active semester, %s', async (_name, alsoDeleted, expectedActive, expectedRegistry) => {
+		const { root, table, adapter, file } = await signedIn(three);
+		for (const id of ['a', ...alsoDeleted]) remote(table, id, 'semesters', id, null);
+		await adapter._tick();
+		const registry = [...root.semestres.keys()];
+		if (expectedActive === null) {
+			expect(registry).toHaveLength(1);
+			expect(root.active).toBe('Mis Datos');
+		} else {
+			expect([root.activeId, registry]).toEqual([expectedActive, expectedRegistry]);
+		}
+		expect(file.contents().ACT).toBe(root.activeId);
+		expect((file.contents().SEM as [string][]).map(([id]) => id)).toEqual(registry);
+		expect(file.contents().a_RMS).toBeUndefined();
+		expect(root.ramos.list()).toEqual([]);
+	});
+
+	it('records land in the active collection and the stored lists; another semester only in its list', async () => {
+		const { root, table, adapter, file } = await signedIn(three);
+		remote(table, 'a', 'ramos', 'r1', null);
+		remote(table, 'a', 'ramos', 'r2', course('Física'));
+		remote(table, 'b', 'todos', 't1', todo('uno'));
+		await adapter._tick();
+		expect(root.ramos.list()).toEqual([['r2', course('Física')]]);
+		expect(file.contents().a_RMS).toEqual([['r2', course('Física')]]);
+		expect(file.contents().b_TOD).toEqual([['t1', todo('uno')]]);
+		expect(root.todos.list()).toEqual([]);
+	});
+
+	it('an apply waits for a local change queued before it, so neither is lost', async () => {
+		const { root, table, adapter, file, settled } = await signedIn(three);
+		remote(table, 'a', 'ramos', 'r2', course('Física'));
+		root.ramos.update('r1', course('Cálculo II'));
+		await adapter._tick();
+		await settled();
+		const expected = [['r1', course('Cálculo II')], ['r2', course('Física')]];
+		expect([root.ramos.list(), file.contents().a_RMS]).toEqual([expected, expected]);
+	});
+
+	it("a new device's empty placeholder yields to the account's semesters", async () => {
+		const table = new FakeTable();
+		remote(table, 'x', 'semesters', 'x', { name: 'Otoño' });
+		remote(table, 'y', 'semesters', 'y', { name: 'Invierno' });
+		remote(table, 'x', 'ramos', 'r1', course('Cálculo'));
+		const { root } = await signedIn({}, table);
+		expect([root.active, [...root.semestres.keys()].sort()]).toEqual(['Invierno', ['x', 'y']]);
+		expect(table.rows.filter((r) => r.feature === 'semesters')).toHaveLength(2);
+	});
+});
+
+describe('conflicts through the engine', () => {
+	it.each([
+		['an edit against a deletion is logged twice', course('Cálculo II'), 2],
+		['a deletion against a deletion is logged once', null, 1]
+	])('%s', async (_name, local, entries) => {
+		const table = new FakeTable();
+		remote(table, 'a', 'semesters', 'a', { name: 'A' });
+		remote(table, 'a', 'ramos', 'r1', course('Cálculo'));
+		const { root, settled, file } = await signedIn(
+			{
+				[SYNC_USER_KEY]: 'u1',
+				[watermarkKey('u1')]: 2,
+				PSH: ['a'],
+				ACT: 'a',
+				SEM: [['a', { name: 'A' }]],
+				a_RMS: [['r1', course('Cálculo')]],
+				...synced('a', 'semesters', 'a', 1, { name: 'A' }),
+				...synced('a', 'ramos', 'r1', 2, course('Cálculo'))
+			},
+			table
+		);
+		// Deleted elsewhere, not pulled yet.
+		remote(table, 'a', 'ramos', 'r1', null);
+		if (local) root.ramos.update('r1', local);
+		else root.ramos.remove('r1');
+		await settled();
+		const log = file.contents()[CONFLICT_LOG_KEY] as unknown[];
+		expect(log).toHaveLength(entries);
+		expect(new Set(log.map((e) => JSON.stringify(e))).size).toBe(1);
+	});
+});
+
+describe('status and outbox', () => {
+	it('a failed push keeps "error" past the message timer until a poll sends it', async () => {
+		const table = new FakeTable();
+		const { root, router, adapter, settled, file } = await signedIn(
+			{ [SYNC_USER_KEY]: 'u1', PSH: ['a'], ACT: 'a', SEM: [['a', { name: 'A' }]] },
+			table
+		);
+		expect(router.status).toBe('idle');
+		vi.useFakeTimers();
+		table.down = true;
+		root.ramos.add(course('Cálculo'));
+		await vi.advanceTimersByTimeAsync(0);
+		await settled();
+		expect([router.status, router.lastErrorMessage]).toEqual(['error', 'Failed to fetch']);
+		expect(file.contents()[OUTBOX_KEY]).toHaveLength(1);
+		await vi.advanceTimersByTimeAsync(5000);
+		expect([router.status, router.lastErrorMessage]).toEqual(['error', null]);
+		await adapter._tick();
+		expect([router.status, router.lastErrorMessage]).toEqual(['error', 'changes wait to be sent']);
+		table.down = false;
+		await adapter._tick();
+		expect([router.status, file.contents()[OUTBOX_KEY]]).toEqual(['idle', []]);
+		expect(table.rows.filter((r) => r.feature === 'ramos')).toHaveLength(1);
+	});
+
+	it('a failed poll sets "error"; the next good one ends it', async () => {
+		const table = new FakeTable();
+		const { router, adapter } = await signedIn({ [SYNC_USER_KEY]: 'u1' }, table);
+		table.down = true;
+		await adapter._tick();
+		expect(router.status).toBe('error');
+		table.down = false;
+		await adapter._tick();
+		expect(router.status).toBe('idle');
+	});
+});
+
+describe('account change', () => {
+	it("another user's bookkeeping goes before the first poll: everything is uploaded to the new account", async () => {
+		const table = new FakeTable();
+		const { router, file } = await signedIn(
+			{
+				[SYNC_USER_KEY]: 'u0',
+				[watermarkKey('u0')]: 7,
+				PSH: ['a'],
+				ACT: 'a',
+				SEM: [['a', { name: 'A' }]],
+				a_RMS: [['r1', course('Cálculo')]],
+				...synced('a', 'semesters', 'a', 6, { name: 'A' }),
+				...synced('a', 'ramos', 'r1', 7, course('Cálculo'))
+			},
+			table
+		);
+		expect(table.rows.map((r) => [r.user_id, r.feature, r.entity_id, r.payload])).toEqual([
+			['u1', 'semesters', 'a', { name: 'A' }],
+			['u1', 'ramos', 'r1', course('Cálculo')]
+		]);
+		const stored = file.contents();
+		expect([stored[SYNC_USER_KEY], stored[watermarkKey('u0')], stored.PSH, [...router._pushedSemesters]]).toEqual([
+			'u1',
+			7,
+			['a'],
+			['a']
+		]);
+		expect(stored[lksSeqKey('a', 'ramos', 'r1')]).toBe(table.row('a', 'ramos', 'r1')!.sequence);
+	});
+
+	it('signing out stores the watermark; the same user resumes from it', async () => {
+		const table = new FakeTable();
+		remote(table, 'x', 'semesters', 'x', { name: 'Otoño' });
+		const { router, adapter, file } = await signedIn({ [SYNC_USER_KEY]: 'u1' }, table);
+		// The next poll passes this device's own row too.
+		await adapter._tick();
+		const watermark = table.sequence;
+		await router.setAdapter(new NoopSyncAdapter());
+		expect(file.contents()[watermarkKey('u1')]).toBe(watermark);
+		table.calls = {};
+		await router.setAdapter(adapter);
+		expect(table.calls.changesSince).toBeUndefined();
+	});
+});
