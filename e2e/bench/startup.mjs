@@ -1,12 +1,21 @@
 // Start-up benchmark, run by hand (npm run bench): the program against a bare
 // GTK + WebKitGTK window showing one static page from a custom scheme.
-// For each run it prints the time from starting the program to the first paint
-// of its page, and the resident memory of the program and its WebKit processes
-// once the page has settled; then the medians and their ratios.
+//
+// Every time is measured from the start of the program's process, as the
+// kernel records it (/proc/<pid>/stat), so launching WebDriver is not counted:
+//   page load   the page's navigation start (performance.timeOrigin)
+//   first paint the page's first contentful paint
+//   drawn       the program: its frame drawn (the "frame-drawn" mark the root
+//               layout sets one frame after the frame appears); the bare
+//               window: the end of its page's load event
+// Memory is the sum of the proportional set sizes (PSS) of the program and its
+// WebKit processes once the page has settled, so shared pages count once.
+// The two programs alternate run by run. Cold runs start on fresh data and
+// cache folders; warm runs reuse the folders of a first, unmeasured run.
 //
 //   ZELBORA_BIN   the program (default ../out/shell/zelbora)
 //   BARE_BIN      the bare window (default ../out/platform/bench/bare_webview_bench)
-//   RUNS          runs of each (default 5)
+//   RUNS          measured runs of each program per cache state (default 10)
 import { mkdtemp, mkdir, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -19,9 +28,8 @@ import { childrenOf, programPath, startDisplay, startDriver, stop } from '../lib
 const barePath = resolve(
   process.env.BARE_BIN ?? join(dirname(dirname(programPath)), 'platform', 'bench', 'bare_webview_bench'),
 );
-const runs = Number(process.env.RUNS ?? 5);
-const settleMs = 2000;
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const runs = Number(process.env.RUNS ?? 10);
+const TARGETS = { paint: 1.2, drawn: 1.5, pss: 1.3 };
 
 async function descendants(pid) {
   const all = [pid];
@@ -29,11 +37,11 @@ async function descendants(pid) {
   return all;
 }
 
-async function residentKiB(pids) {
+async function pssKiB(pids) {
   let total = 0;
   for (const pid of pids) {
     try {
-      const match = /VmRSS:\s+(\d+) kB/.exec(await readFile(`/proc/${pid}/status`, 'utf8'));
+      const match = /^Pss:\s+(\d+) kB/m.exec(await readFile(`/proc/${pid}/smaps_rollup`, 'utf8'));
       if (match) total += Number(match[1]);
     } catch {
       // ended meanwhile
@@ -42,58 +50,100 @@ async function residentKiB(pids) {
   return total;
 }
 
-async function measure(binary, env) {
+// Wall-clock start of a process in ms since the epoch: boot time plus the
+// process's start in clock ticks (100 per second on Linux).
+async function processStartMs(pid) {
+  const boot = Number(/^btime (\d+)$/m.exec(await readFile('/proc/stat', 'utf8'))[1]);
+  const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
+  const ticks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
+  return boot * 1000 + ticks * 10;
+}
+
+const MILESTONES = `
+  const paint = performance.getEntriesByType('paint');
+  const first = paint.find((e) => e.name === 'first-contentful-paint');
+  const frame = performance.getEntriesByName('frame-drawn')[0];
+  const navigation = performance.getEntriesByType('navigation')[0];
+  const drawn = arguments[0] ? frame?.startTime : navigation?.loadEventEnd || undefined;
+  if (!first || drawn === undefined) return null;
+  return { origin: performance.timeOrigin, paint: first.startTime, drawn };`;
+
+async function measure(binary, env, ours) {
   const server = await startDriver(env);
   const capabilities = new Capabilities();
   capabilities.set('webkitgtk:browserOptions', { binary, args: ['--automation'] });
-  const started = Date.now();
   const driver = await WebDriver.createSession(new Executor(new HttpClient(server.url)), capabilities);
-  // The first paint as the page records it, on the same clock as `started`.
-  const painted = await driver.wait(
-    () =>
-      driver.executeScript(`
-        const paint = performance.getEntriesByType('paint');
-        const first = paint.find((e) => e.name === 'first-contentful-paint') ?? paint[0];
-        return first ? [performance.timeOrigin, performance.timeOrigin + first.startTime] : null;`),
-    30000,
-  );
-  const [navigationStart, firstPaint] = painted;
-  await sleep(settleMs);
-  const [program] = await childrenOf(server.process.pid);
-  const memory = await residentKiB(await descendants(program));
   try {
-    await driver.quit();
-  } catch {
-    // the window is gone already
+    const seen = await driver.wait(() => driver.executeScript(MILESTONES, ours), 30000, 'no paint was recorded');
+    // Settled: the page has drawn what it shows at start.
+    await driver.wait(() => driver.executeScript('return document.readyState === "complete"'), 30000);
+    const [program] = await childrenOf(server.process.pid);
+    const started = await processStartMs(program);
+    const kib = await pssKiB(await descendants(program));
+    return {
+      load: seen.origin - started,
+      paint: seen.origin + seen.paint - started,
+      drawn: seen.origin + seen.drawn - started,
+      kib,
+    };
+  } finally {
+    await driver.quit().catch(() => {});
+    await stop(server.process);
   }
-  await stop(server.process);
-  return { ms: firstPaint - started, navigationMs: navigationStart - started, kib: memory };
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const spread = (values) => `${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}`;
 
 const display = await startDisplay();
 const root = await mkdtemp(join(tmpdir(), 'zelbora-bench-'));
-const results = { zelbora: [], bare: [] };
+const programs = [
+  ['zelbora', programPath, true],
+  ['bare', barePath, false],
+];
+
+async function folders(name) {
+  const home = join(root, name);
+  await mkdir(join(home, 'runtime'), { recursive: true, mode: 0o700 });
+  const env = {
+    ...process.env,
+    DISPLAY: display.display,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_RUNTIME_DIR: join(home, 'runtime'),
+  };
+  delete env.WAYLAND_DISPLAY;
+  delete env.ZELBORA_AUTOMATION;
+  return env;
+}
+
+const results = {};
 try {
-  for (let run = 0; run < runs; run++) {
-    for (const [name, binary] of [
-      ['zelbora', programPath],
-      ['bare', barePath],
-    ]) {
-      const home = join(root, `${name}-${run}`);
-      await mkdir(join(home, 'runtime'), { recursive: true, mode: 0o700 });
-      const env = {
-        ...process.env,
-        DISPLAY: display.display,
-        XDG_DATA_HOME: join(home, 'data'),
-        XDG_CACHE_HOME: join(home, 'cache'),
-        XDG_RUNTIME_DIR: join(home, 'runtime'),
-      };
-      delete env.WAYLAND_DISPLAY;
-      const result = await measure(binary, env);
-      results[name].push(result);
-      console.log(`run ${run + 1} ${name.padEnd(7)} first paint ${result.ms.toFixed(0).padStart(5)} ms (page load began at ${result.navigationMs.toFixed(0).padStart(4)} ms)   RSS ${(result.kib / 1024).toFixed(1).padStart(6)} MiB`);
+  for (const state of ['cold', 'warm']) {
+    const warmEnv = {};
+    if (state === 'warm') {
+      for (const [name, binary, ours] of programs) {
+        warmEnv[name] = await folders(`${name}-warm`);
+        await measure(binary, warmEnv[name], ours);
+      }
+    }
+    for (let run = 0; run < runs; run++) {
+      // Alternate which program goes first.
+      const order = run % 2 ? [...programs].reverse() : programs;
+      for (const [name, binary, ours] of order) {
+        const env = state === 'warm' ? warmEnv[name] : await folders(`${name}-cold-${run}`);
+        const result = await measure(binary, env, ours);
+        (results[`${state} ${name}`] ??= []).push(result);
+        console.log(
+          `${state} run ${String(run + 1).padStart(2)} ${name.padEnd(7)}` +
+            ` page load ${result.load.toFixed(0).padStart(5)} ms  first paint ${result.paint.toFixed(0).padStart(5)} ms` +
+            `  drawn ${result.drawn.toFixed(0).padStart(5)} ms  PSS ${(result.kib / 1024).toFixed(1).padStart(6)} MiB`,
+        );
+      }
     }
   }
 } finally {
@@ -101,11 +151,24 @@ try {
   await rm(root, { recursive: true, force: true });
 }
 
-const summary = (name) => ({
-  ms: median(results[name].map((r) => r.ms)),
-  kib: median(results[name].map((r) => r.kib)),
-});
-const ours = summary('zelbora');
-const bare = summary('bare');
-console.log(`median  zelbora ${ours.ms.toFixed(0)} ms ${(ours.kib / 1024).toFixed(1)} MiB; bare ${bare.ms.toFixed(0)} ms ${(bare.kib / 1024).toFixed(1)} MiB`);
-console.log(`ratio   time ${(ours.ms / bare.ms).toFixed(2)} (target at most 1.5)   memory ${(ours.kib / bare.kib).toFixed(2)} (target at most 1.3)`);
+console.log('\nmedian (spread) from process start');
+for (const state of ['cold', 'warm']) {
+  const figures = {};
+  for (const [name] of programs) {
+    const list = results[`${state} ${name}`];
+    figures[name] = {};
+    for (const key of ['load', 'paint', 'drawn', 'kib']) figures[name][key] = median(list.map((r) => r[key]));
+    console.log(
+      `${state} ${name.padEnd(7)} page load ${figures[name].load.toFixed(0)} ms (${spread(list.map((r) => r.load))})` +
+        `  first paint ${figures[name].paint.toFixed(0)} ms (${spread(list.map((r) => r.paint))})` +
+        `  drawn ${figures[name].drawn.toFixed(0)} ms (${spread(list.map((r) => r.drawn))})` +
+        `  PSS ${(figures[name].kib / 1024).toFixed(1)} MiB`,
+    );
+  }
+  const ratio = (key) => figures.zelbora[key] / figures.bare[key];
+  console.log(
+    `${state} ratios  first paint ${ratio('paint').toFixed(2)} (target at most ${TARGETS.paint})` +
+      `  drawn ${ratio('drawn').toFixed(2)} (target at most ${TARGETS.drawn})` +
+      `  PSS ${ratio('kib').toFixed(2)} (target at most ${TARGETS.pss})`,
+  );
+}

@@ -40,10 +40,23 @@ test('admitted commands that no set implements are not found', async () => {
 test('a message that bypasses the bridge is refused', async () => {
   const outcome = await app.driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
-    window.webkit.messageHandlers.zelbora
-      .postMessage({ cmd: 'plugin:app|name', args: {}, token: 'guess' })
-      .then((reply) => done(reply), (error) => done({ thrown: String(error) }));`);
-  assert.deepEqual(outcome, { ok: false, error: 'Command plugin:app|name not allowed by ACL' });
+    const channel = window.webkit.messageHandlers.zelbora;
+    Promise.all([
+      channel.postMessage(JSON.stringify({ cmd: 'plugin:app|name', args: {}, token: 'guess' })),
+      // The call as an object instead of the bridge's text.
+      channel.postMessage({ cmd: 'plugin:app|name', args: {} }),
+    ]).then((replies) => done(replies.map((text) => JSON.parse(text))), (error) => done({ thrown: String(error) }));`);
+  assert.deepEqual(outcome, [
+    { ok: false, error: 'Command plugin:app|name not allowed by ACL' },
+    { ok: false, error: 'Command  not allowed by ACL' },
+  ]);
+});
+
+test('arguments that are no JSON value are refused in the page', async () => {
+  const outcome = await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    window.__ZELBORA__.invoke('plugin:app|version', () => 1).then(() => done('resolved'), (error) => done(String(error)));`);
+  assert.equal(outcome, 'TypeError: the arguments are not a JSON value');
 });
 
 test('the window is 1200 by 800 and frameless', async () => {

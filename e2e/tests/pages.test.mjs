@@ -42,6 +42,8 @@ test('a page from another origin gets no bridge and is refused every command', a
   // The raw channel is still there; a call on it from this origin is refused.
   const outcome = await app.driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
-    window.webkit.messageHandlers.zelbora.postMessage({ cmd: 'plugin:app|name', args: {}, token: 'guess' }).then(done, (error) => done({ thrown: String(error) }));`);
+    window.webkit.messageHandlers.zelbora
+      .postMessage(JSON.stringify({ cmd: 'plugin:app|name', args: {}, token: 'guess' }))
+      .then((text) => done(JSON.parse(text)), (error) => done({ thrown: String(error) }));`);
   assert.deepEqual(outcome, { ok: false, error: 'Command plugin:app|name not allowed by ACL' });
 });

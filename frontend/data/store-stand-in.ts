@@ -50,6 +50,8 @@ export function createStoreStandIn(initial: Record<string, unknown> = {}): Store
 				return null;
 			case 'plugin:store|keys':
 				return [...resource(args).keys()];
+			case 'plugin:store|entries':
+				return clone([...resource(args)]);
 			default:
 				throw new Error(`Command ${cmd} not found`);
 		}

@@ -23,6 +23,31 @@ describe('PersistentStore', () => {
 		]);
 	});
 
+	it('answers the first reads from the one reading of the file at opening', async () => {
+		const file = createStoreStandIn({ ACT: 's1', SEM: [['s1', { name: 'A' }]], PRE: { theme: 'nord' } });
+		setInvoke(file.invoke);
+		const store = new PersistentStore();
+		await store.open();
+		const values = await Promise.all(['ACT', 'SEM', 'PRE', 's1_TOD'].map((key) => store.get(key)));
+		expect(values).toEqual(['s1', [['s1', { name: 'A' }]], { theme: 'nord' }, null]);
+		expect(file.calls.map((c) => c.cmd)).toEqual(['plugin:store|load', 'plugin:store|entries']);
+	});
+
+	type Change = (store: PersistentStore) => Promise<unknown>;
+	it.each<[string, Change, string | null]>([
+		['written', (store) => store.save('ACT', 's2'), 's2'],
+		['removed', (store) => store.remove('ACT'), null],
+		['cleared', (store) => store.clearAll(), null],
+		['read once already', (store) => store.get('ACT'), 's1']
+	])('asks the store for a key %s since the opening', async (_, change, expected) => {
+		const file = createStoreStandIn({ ACT: 's1' });
+		setInvoke(file.invoke);
+		const store = new PersistentStore();
+		await change(store);
+		expect(await store.get('ACT')).toEqual(expected);
+		expect(file.calls.at(-1)).toEqual({ cmd: 'plugin:store|get', args: { rid: 1, key: 'ACT' } });
+	});
+
 	it('fails every operation alike after a failed opening', async () => {
 		const file = createStoreStandIn();
 		file.failCommand('plugin:store|load', 'cannot open');

@@ -26,7 +26,8 @@ describe('AuthSessionStorage', () => {
 		const storage = new AuthSessionStorage(new PersistentStore(AUTH_STORE_FILE));
 		const answers = await Promise.all([storage.getItem('sb-127-auth-token'), storage.getItem('sb-127-auth-token')]);
 		expect(answers).toEqual(['{"access_token":"a"}', '{"access_token":"a"}']);
-		expect(commands(shell.calls)).toEqual(['plugin:store|load', 'plugin:store|keys', 'plugin:store|get', 'plugin:store|get']);
+		// The store reads the whole file at opening, so the fill's reads need no call each.
+		expect(commands(shell.calls)).toEqual(['plugin:store|load', 'plugin:store|entries', 'plugin:store|keys']);
 		expect(shell.calls[0].args).toEqual({ path: 'zelbora-auth.json', options: { autoSave: 100 } });
 
 		shell.calls.length = 0;
@@ -35,7 +36,9 @@ describe('AuthSessionStorage', () => {
 	});
 
 	test.each([
-		['a key absent from the file', 'missing', null, ['plugin:store|get']],
+		// Its first read comes from the store's reading at opening.
+		['a key absent from the file', 'missing', null, []],
+		// Read once by the fill already, so the store is asked again.
 		['a key whose value is null', 'other', null, ['plugin:store|get']]
 	])('%s reads the file and answers null', async (_, key, answer, after) => {
 		const { shell, ready } = shellWith({ other: null });

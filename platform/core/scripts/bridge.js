@@ -19,14 +19,21 @@
   const handlers = new Map();
   let nextHandler = 1;
 
+  // Calls and replies cross as JSON text: a text is copied between the
+  // processes at once, where an object graph is rebuilt value by value.
   function invoke(cmd, args) {
     let message;
     try {
-      message = { cmd: String(cmd), args: args === undefined ? {} : JSON.parse(JSON.stringify(args)), token };
+      const argsText = args === undefined ? '{}' : JSON.stringify(args);
+      if (argsText === undefined) throw new TypeError('the arguments are not a JSON value');
+      message = '{"cmd":' + JSON.stringify(String(cmd)) + ',"token":' + JSON.stringify(token) + ',"args":' + argsText + '}';
     } catch (error) {
       return Promise.reject(String(error));
     }
-    return channel.postMessage(message).then((reply) => (reply.ok ? reply.value : Promise.reject(reply.error)));
+    return channel.postMessage(message).then((text) => {
+      const reply = JSON.parse(text);
+      return reply.ok ? reply.value : Promise.reject(reply.error);
+    });
   }
 
   function listen(event, handler) {

@@ -36,7 +36,9 @@ public:
 
     void answer(const nlohmann::json& envelope) {
         if (!reply_) return;
-        JSCValue* value = jsc_value_new_from_json(js_, script_json(envelope).c_str());
+        // As text: the page parses it (see bridge.js).
+        const std::string text = envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        JSCValue* value = jsc_value_new_string(js_, text.c_str());
         webkit_script_message_reply_return_value(reply_, value);
         g_object_unref(value);
         webkit_script_message_reply_unref(reply_);
@@ -67,9 +69,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     auto pending = std::make_shared<PendingReply>(runtime, reply, jsc_value_get_context(message));
     const Responder responder = responder_for(runtime, pending);
 
-    gchar* text = jsc_value_to_json(message, 0);
-    const auto call = nlohmann::json::parse(text ? text : "null", nullptr, false);
-    g_free(text);
+    // The bridge sends its call as JSON text.
+    nlohmann::json call;
+    if (jsc_value_is_string(message)) {
+        gchar* text = jsc_value_to_string(message);
+        call = nlohmann::json::parse(text ? text : "null", nullptr, false);
+        g_free(text);
+    }
     const bool well_formed = call.is_object() && call.contains("cmd") && call["cmd"].is_string();
     const std::string key = well_formed ? call["cmd"].get<std::string>() : std::string();
     // Only the bridge of an app page in the top frame knows this run's token.
@@ -79,7 +85,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         return TRUE;
     }
     const Caller caller{"main", "main", runtime.main_window().committed_url};
-    runtime.dispatcher().dispatch(key, call.value("args", nlohmann::json::object()), caller, responder);
+    auto args = call.find("args");
+    runtime.dispatcher().dispatch(key, args == call.end() ? nlohmann::json::object() : std::move(*args), caller, responder);
     return TRUE;
 }
 

@@ -14,7 +14,8 @@ nlohmann::json get_current(const std::vector<CommandSet>& sets) {
     EXPECT_EQ(sets.size(), 1u);
     EXPECT_EQ(sets.at(0).name, "deep-link");
     nlohmann::json answer = "unanswered";
-    sets.at(0).handlers.at("get_current")(CommandCall{}, Responder{[&](nlohmann::json value) { answer = value; },
+    CommandCall call;
+    sets.at(0).handlers.at("get_current")(call, Responder{[&](nlohmann::json value) { answer = value; },
                                                                    [](std::string) { FAIL(); }});
     return answer;
 }

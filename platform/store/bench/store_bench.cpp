@@ -46,10 +46,10 @@ fs::path bench_folder() {
 }
 
 void BM_StoreSetAndWrite(benchmark::State& state) {
-    const json value = collection_of(static_cast<size_t>(state.range(0)));
+    const auto value = std::make_shared<const json>(collection_of(static_cast<size_t>(state.range(0))));
     platform::StoreEngine engine(bench_folder() / "store");
     const uint64_t rid = engine.load("zelbora.json", std::nullopt);
-    engine.set(rid, "PRE", {{"theme", "dark"}});
+    engine.set(rid, "PRE", std::make_shared<const json>(json{{"theme", "dark"}}));
     for (auto _ : state) {
         engine.set(rid, "s1_TOD", value);
         std::promise<void> written;

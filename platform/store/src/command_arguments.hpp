@@ -15,7 +15,7 @@ namespace platform {
 
 template <typename Body>
 CommandHandler answering(Body body) {
-    return [body = std::move(body)](const CommandCall& call, Responder responder) {
+    return [body = std::move(body)](CommandCall& call, Responder responder) {
         nlohmann::json result;
         try {
             result = body(call);

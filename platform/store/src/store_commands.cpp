@@ -58,11 +58,12 @@ std::vector<CommandSet> store_commands(AppHandle& app) {
         return rid ? json(*rid) : json(nullptr);
     });
     h["get"] = answering([engine](const CommandCall& call) {
-        auto value = engine->get(rid_argument(call.args), string_argument(call.args, "key"));
-        return json::array({value ? std::move(*value) : json(nullptr), value.has_value()});
+        const StoreValue value = engine->get(rid_argument(call.args), string_argument(call.args, "key"));
+        return json::array({value ? *value : json(nullptr), value != nullptr});
     });
-    h["set"] = answering([engine](const CommandCall& call) {
-        json value = call.args.contains("value") ? call.args["value"] : json(nullptr);
+    h["set"] = answering([engine](CommandCall& call) {
+        auto found = call.args.find("value");
+        auto value = std::make_shared<const json>(found == call.args.end() ? json(nullptr) : std::move(*found));
         engine->set(rid_argument(call.args), string_argument(call.args, "key"), std::move(value));
         return json(nullptr);
     });

@@ -319,21 +319,22 @@ void StoreEngine::changed(Store& store) {
     }
 }
 
-std::optional<json> StoreEngine::get(uint64_t rid, const std::string& key) const {
+StoreValue StoreEngine::get(uint64_t rid, const std::string& key) const {
     std::lock_guard lock(mutex_);
     const Store& store = store_locked(rid);
     auto it = store.index.find(key);
-    if (it == store.index.end()) return std::nullopt;
-    return *it->second->second;
+    if (it == store.index.end()) return nullptr;
+    return it->second->second;
 }
 
-void StoreEngine::set(uint64_t rid, const std::string& key, json value) {
-    check_storable(key, value);
-    auto shared = std::make_shared<const json>(std::move(value));
-    std::lock_guard lock(mutex_);
+void StoreEngine::set(uint64_t rid, const std::string& key, StoreValue value) {
+    check_storable(key, *value);
+    StoreValue shared = std::move(value);
+    StoreValue replaced;    std::lock_guard lock(mutex_);
     Store& store = store_locked(rid);
     if (auto it = store.index.find(key); it != store.index.end()) {
-        it->second->second = std::move(shared);
+        // The replaced value is freed after the lock is released.
+        replaced = std::exchange(it->second->second, std::move(shared));
     } else {
         store.order.emplace_back(key, std::move(shared));
         store.index.emplace(key, std::prev(store.order.end()));

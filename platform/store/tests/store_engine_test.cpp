@@ -23,6 +23,8 @@ using test_support::write_file;
 
 constexpr std::chrono::hours never{24};
 
+platform::StoreValue shared(json value) { return std::make_shared<const json>(std::move(value)); }
+
 std::optional<std::string> save_now(StoreEngine& engine, uint64_t rid) {
     std::promise<std::optional<std::string>> done;
     engine.save(rid, [&](std::optional<std::string> error) { done.set_value(error); });
@@ -78,10 +80,10 @@ TEST_F(StoreEngineTest, WritesTheFileIndentedByTwoSpacesInInsertionOrder) {
     {
         StoreEngine engine(folder.path());
         uint64_t rid = engine.load("zelbora.json", never);
-        engine.set(rid, "SEM", json::array({json::array({"s1", {{"name", "Mis Datos"}}})}));
-        engine.set(rid, "ACT", "s1");
-        engine.set(rid, "PRE", {{"theme", "dark"}});
-        engine.set(rid, "ACT", "s2");  // keeps its place
+        engine.set(rid, "SEM", shared(json::array({json::array({"s1", {{"name", "Mis Datos"}}})})));
+        engine.set(rid, "ACT", shared("s1"));
+        engine.set(rid, "PRE", shared({{"theme", "dark"}}));
+        engine.set(rid, "ACT", shared("s2"));  // keeps its place
     }
     EXPECT_EQ(read_file(file()),
               "{\n"
@@ -103,14 +105,14 @@ TEST_F(StoreEngineTest, WritesTheFileIndentedByTwoSpacesInInsertionOrder) {
 TEST_F(StoreEngineTest, ReadsComeFromMemoryRightAfterAWrite) {
     StoreEngine engine(folder.path());
     uint64_t rid = engine.load("zelbora.json", never);
-    engine.set(rid, "k", {{"a", 1}});
-    EXPECT_EQ(engine.get(rid, "k"), json({{"a", 1}}));
+    engine.set(rid, "k", shared({{"a", 1}}));
+    EXPECT_EQ(*engine.get(rid, "k"), json({{"a", 1}}));
     EXPECT_TRUE(engine.has(rid, "k"));
-    EXPECT_EQ(engine.get(rid, "missing"), std::nullopt);
-    engine.set(rid, "nothing", nullptr);
-    EXPECT_EQ(engine.get(rid, "nothing"), json(nullptr));
-    engine.set(rid, "off", false);
-    EXPECT_EQ(engine.get(rid, "off"), json(false));
+    EXPECT_EQ(engine.get(rid, "missing"), nullptr);
+    engine.set(rid, "nothing", shared(nullptr));
+    EXPECT_EQ(*engine.get(rid, "nothing"), json(nullptr));
+    engine.set(rid, "off", shared(false));
+    EXPECT_EQ(*engine.get(rid, "off"), json(false));
     EXPECT_FALSE(fs::exists(file()));  // nothing written before the delay
 }
 
@@ -125,7 +127,7 @@ TEST_F(StoreEngineTest, LoadingTheSameFileAgainSharesTheStoreWithoutReadingTheDi
     write_file(file(), R"({"z": 1, "a": 2})");
     StoreEngine engine(folder.path());
     uint64_t first = engine.load("zelbora.json", never);
-    engine.set(first, "new", "value");
+    engine.set(first, "new", shared("value"));
     write_file(file(), R"({"other": true})");  // a change behind the store's back
     uint64_t second = engine.load("zelbora.json", std::chrono::milliseconds(100));
     EXPECT_EQ(first, second);
@@ -139,11 +141,11 @@ TEST_F(StoreEngineTest, LoadingTheSameFileAgainSharesTheStoreWithoutReadingTheDi
 TEST_F(StoreEngineTest, DeletingAndClearing) {
     StoreEngine engine(folder.path());
     uint64_t rid = engine.load("zelbora.json", never);
-    engine.set(rid, "a", 1);
-    engine.set(rid, "b", 2);
+    engine.set(rid, "a", shared(1));
+    engine.set(rid, "b", shared(2));
     EXPECT_TRUE(engine.remove(rid, "a"));
     EXPECT_FALSE(engine.remove(rid, "a"));
-    engine.set(rid, "a", 3);  // a key set again goes to the end
+    engine.set(rid, "a", shared(3));  // a key set again goes to the end
     EXPECT_EQ(serialised(engine.entries(rid)), "{\n  \"b\": 2,\n  \"a\": 3\n}");
     engine.clear(rid);
     EXPECT_EQ(engine.length(rid), 0u);
@@ -155,8 +157,8 @@ TEST_F(StoreEngineTest, PendingChangesAreWrittenWhenFlushedAndOnDestruction) {
     StoreEngine engine(folder.path());
     uint64_t rid = engine.load("zelbora.json", never);
     uint64_t auth = engine.load("zelbora-auth.json", never);
-    engine.set(rid, "a", 1);
-    engine.set(auth, "token", "t");
+    engine.set(rid, "a", shared(1));
+    engine.set(auth, "token", shared("t"));
     engine.flush_all();
     EXPECT_EQ(read_file(file()), "{\n  \"a\": 1\n}");
     EXPECT_EQ(read_file(folder.path() / "zelbora-auth.json"), "{\n  \"token\": \"t\"\n}");
@@ -165,7 +167,7 @@ TEST_F(StoreEngineTest, PendingChangesAreWrittenWhenFlushedAndOnDestruction) {
 TEST_F(StoreEngineTest, AutoSaveWritesAfterTheDelay) {
     StoreEngine engine(folder.path());
     uint64_t rid = engine.load("zelbora.json", std::chrono::milliseconds(10));
-    engine.set(rid, "a", 1);
+    engine.set(rid, "a", shared(1));
     for (int i = 0; i < 500 && read_file(file()).empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -176,10 +178,10 @@ TEST_F(StoreEngineTest, ReloadReplacesMemoryWithTheFile) {
     write_file(file(), R"({"a": 1})");
     StoreEngine engine(folder.path());
     uint64_t rid = engine.load("zelbora.json", never);
-    engine.set(rid, "unsaved", true);
+    engine.set(rid, "unsaved", shared(true));
     write_file(file(), R"({"b": 2})");
     engine.reload(rid);
-    EXPECT_EQ(engine.get(rid, "b"), json(2));
+    EXPECT_EQ(*engine.get(rid, "b"), json(2));
     EXPECT_FALSE(engine.has(rid, "unsaved"));
 }
 
@@ -193,7 +195,7 @@ TEST_F(StoreEngineTest, AnUnreadableFileIsMovedAsideAndNeverOverwritten) {
             StoreEngine engine(own.path());
             uint64_t rid = engine.load("zelbora.json", never);
             EXPECT_EQ(engine.length(rid), 0u);
-            engine.set(rid, "fresh", 1);
+            engine.set(rid, "fresh", shared(1));
         }
         auto files = files_in(own.path());
         ASSERT_EQ(files.size(), 2u);
@@ -222,7 +224,7 @@ TEST_F(StoreEngineTest, AFileNestedTooDeepIsMovedAsideWithoutCrashing) {
         StoreEngine engine(folder.path());
         uint64_t rid = engine.load("zelbora.json", never);
         EXPECT_EQ(engine.length(rid), 0u);
-        engine.set(rid, "fresh", 1);
+        engine.set(rid, "fresh", shared(1));
     }
     auto files = files_in(folder.path());
     ASSERT_EQ(files.size(), 2u);
@@ -235,7 +237,7 @@ TEST_F(StoreEngineTest, AFileAtTheDepthLimitLoads) {
     write_file(file(), nested_file(platform::kStoreMaxDepth));
     StoreEngine engine(folder.path());
     uint64_t rid = engine.load("zelbora.json", never);
-    EXPECT_EQ(engine.get(rid, "k"), nested_value(platform::kStoreMaxDepth));
+    EXPECT_EQ(*engine.get(rid, "k"), nested_value(platform::kStoreMaxDepth));
     EXPECT_EQ(files_in(folder.path()), std::vector<fs::path>{"zelbora.json"});
 }
 
@@ -253,19 +255,19 @@ TEST_F(StoreEngineTest, SettingAValuePastALimitIsRefusedAndChangesNothing) {
     };
     StoreEngine engine(folder.path());
     uint64_t rid = engine.load("zelbora.json", never);
-    engine.set(rid, "k", "before");
+    engine.set(rid, "k", shared("before"));
     EXPECT_EQ(save_now(engine, rid), std::nullopt);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            engine.set(rid, "k", c.value);
+            engine.set(rid, "k", shared(c.value));
             ADD_FAILURE() << "accepted";
         } catch (const StoreError& error) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
         }
-        EXPECT_EQ(engine.get(rid, "k"), json("before"));
+        EXPECT_EQ(*engine.get(rid, "k"), json("before"));
     }
-    engine.set(rid, "k", nested_value(platform::kStoreMaxDepth));
+    engine.set(rid, "k", shared(nested_value(platform::kStoreMaxDepth)));
     EXPECT_EQ(save_now(engine, rid), std::nullopt);
     EXPECT_EQ(json::parse(read_file(file()))["k"], nested_value(platform::kStoreMaxDepth));
 }
@@ -308,16 +310,16 @@ TEST_F(StoreEngineTest, OnlyPlainFileNamesAreStorePaths) {
 TEST_F(StoreEngineTest, UnknownResourceIdsFail) {
     StoreEngine engine(folder.path());
     EXPECT_THROW(engine.get(42, "a"), StoreError);
-    EXPECT_THROW(engine.set(42, "a", 1), StoreError);
+    EXPECT_THROW(engine.set(42, "a", shared(1)), StoreError);
 }
 
 TEST_F(StoreEngineTest, AFailedWriteIsReportedAndKeepsTheData) {
     write_file(folder.path() / "blocker", "a file where the folder should be");
     StoreEngine engine(folder.path() / "blocker");
     uint64_t rid = engine.load("zelbora.json", never);
-    engine.set(rid, "a", 1);
+    engine.set(rid, "a", shared(1));
     EXPECT_NE(save_now(engine, rid), std::nullopt);
-    EXPECT_EQ(engine.get(rid, "a"), json(1));
+    EXPECT_EQ(*engine.get(rid, "a"), json(1));
 }
 
 // The write reports of one engine, in order.

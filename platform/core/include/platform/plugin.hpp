@@ -41,8 +41,9 @@ struct Responder {
 };
 
 // Handlers are called on the UI thread, in the order the calls arrived. A handler
-// whose work is slow hands it to another thread and answers later.
-using CommandHandler = std::function<void(const CommandCall&, Responder)>;
+// whose work is slow hands it to another thread and answers later. The call is
+// the handler's own: it may move values out of the arguments.
+using CommandHandler = std::function<void(CommandCall&, Responder)>;
 
 struct CommandSet {
     std::string name;  // "store", "window", ... (the part between "plugin:" and "|")

@@ -82,9 +82,10 @@ public:
 
     // Each throws StoreError for an unknown resource id. set also refuses a
     // value nested deeper than kStoreMaxDepth or larger than a store file may be.
-    std::optional<nlohmann::json> get(uint64_t rid, const std::string& key) const;
-    void set(uint64_t rid, const std::string& key, nlohmann::json value);
-    bool remove(uint64_t rid, const std::string& key);
+    // Values are shared, never copied: get returns the stored value itself (null
+    // when the key is absent).
+    StoreValue get(uint64_t rid, const std::string& key) const;
+    void set(uint64_t rid, const std::string& key, StoreValue value);    bool remove(uint64_t rid, const std::string& key);
     bool has(uint64_t rid, const std::string& key) const;
     void clear(uint64_t rid);
     StoreEntries entries(uint64_t rid) const;
