@@ -108,9 +108,48 @@ std::vector<BenchCase> generationCases() {
     return cases;
 }
 
+// In the two growth families every grade's domain is a single value, so every
+// trial ties with its member and is accepted, and the refinement stops after
+// its first gradient: the number of evaluations follows from the settings and
+// the size alone, and the cost per evaluation can be compared across sizes.
+std::vector<BenchCase> lineGrowthCases() {
+    std::vector<BenchCase> cases;
+    for (int lines : {1000, 2000, 5000, 10000, 20000}) {
+        std::string script = "dominio A, B, C, D [5, 5]\n";
+        for (int i = 0; i < lines; ++i) {
+            script += "R" + std::to_string(i) + ": " + coefficient(i, 0) + " * A + " + coefficient(i, 1) + " * B + " +
+                      coefficient(i, 2) + " * C + " + coefficient(i, 3) + " * D >= " + std::to_string(5 + i % 7) +
+                      "\n";
+        }
+        cases.push_back(makeCase("growth_lines", lines, script, {{"max_iter", 20}}));
+    }
+    return cases;
+}
+
+std::vector<BenchCase> freeVariableGrowthCases() {
+    std::vector<BenchCase> cases;
+    for (int n : {100, 200, 500, 1000, 2000, 5000, 10000}) {
+        // One line per grade keeps every line short; the sum runs in script order.
+        std::string script;
+        for (int i = 0; i < n; ++i) {
+            const std::string grade = std::to_string(1 + i % 7);
+            script += "g" + std::to_string(i) + " in [" + grade + ", " + grade + "]\n";
+        }
+        script += "S0 = g0\n";
+        for (int i = 1; i < n; ++i) {
+            script += "S" + std::to_string(i) + " = S" + std::to_string(i - 1) + " + " + coefficient(i, 0) + " * g" +
+                      std::to_string(i) + "\n";
+        }
+        script += "Nota = S" + std::to_string(n - 1) + " / " + std::to_string(n) + "\nAprobar: Nota >= 1\n";
+        cases.push_back(makeCase("growth_free_variables", n, script, {{"popsize", 1}, {"max_iter", 1}}));
+    }
+    return cases;
+}
+
 std::vector<BenchCase> allCases() {
     std::vector<BenchCase> cases;
-    for (auto family : {freeVariableCases, constraintCases, assignmentChainCases, sampleCountCases, generationCases}) {
+    for (auto family : {freeVariableCases, constraintCases, assignmentChainCases, sampleCountCases, generationCases,
+                        lineGrowthCases, freeVariableGrowthCases}) {
         for (auto& c : family()) cases.push_back(std::move(c));
     }
     return cases;

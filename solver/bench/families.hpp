@@ -25,6 +25,8 @@ std::vector<BenchCase> constraintCases();     // 1 to 64 constraints over 4 free
 std::vector<BenchCase> assignmentChainCases();  // chains of depth 1 to 20, written in reverse order
 std::vector<BenchCase> sampleCountCases();    // 0 to 32,000 Monte Carlo samples
 std::vector<BenchCase> generationCases();     // 0 to 1,000 generations on a flat objective
+std::vector<BenchCase> lineGrowthCases();     // 1,000 to 20,000 constraint lines over 4 free variables
+std::vector<BenchCase> freeVariableGrowthCases();  // 100 to 10,000 free variables, one line each
 
 std::vector<BenchCase> allCases();
 

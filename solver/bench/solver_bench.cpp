@@ -1,4 +1,5 @@
-// Time and fitness evaluations of one solve per generated workload.
+// Time, fitness evaluations and CPU time per statement evaluation of one solve
+// per generated workload.
 #include <benchmark/benchmark.h>
 
 #include "families.hpp"
@@ -23,6 +24,11 @@ const bool kRegistered = [] {
                 benchmark::DoNotOptimize(outcome);
             }
             state.counters["fitness_evaluations"] = static_cast<double>(statistics.fitnessEvaluations);
+            state.counters["statement_evaluations"] = static_cast<double>(statistics.statementEvaluations);
+            // CPU time per statement evaluation: flat along a family when the cost is linear in the work.
+            state.counters["cpu_per_evaluation"] =
+                benchmark::Counter(static_cast<double>(statistics.statementEvaluations),
+                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
         })->Unit(benchmark::kMillisecond);
     }
     return true;

@@ -68,6 +68,8 @@ SolveOutcome solveCounted(std::string_view script, const ConfigValue& config, So
     result.constraint_violations = violationList(model, ws, settings);
     result.libertad = slackList(model, ws, settings);
     const Estimate estimate = monteCarloEstimate(model, bounds, finalPoint, feasible, settings);
+    statistics.statementEvaluations =
+        fitness.ws.statementEvaluations + ws.statementEvaluations + estimate.statementEvaluations;
 
     for (std::size_t slot = 0; slot < model.slotNames.size(); ++slot) {
         if (ws.present[slot]) result.plan.emplace_back(model.slotNames[slot], roundTo(ws.values[slot], 4));

@@ -125,6 +125,7 @@ void loadPoint(const Model& model, Workspace& ws, const double* point) {
     const Slots slots{ws.values.data(), ws.present.data()};
     for (int pass = 0; pass < 10; ++pass) {
         bool changed = false;
+        ws.statementEvaluations += model.assignments.size();
         for (const auto& assignment : model.assignments) {
             const EvalResult result = run(assignment.program, slots, ws.stack.data());
             if (result.status != EvalStatus::Ok) continue;
@@ -181,6 +182,7 @@ bool passesExactTest(const CompiledConstraint& constraint, Workspace& ws) {
 }
 
 double loadedViolation(const Model& model, Workspace& ws) {
+    ws.statementEvaluations += model.constraints.size();
     double total = 0.0;
     for (const CompiledConstraint& constraint : model.constraints) {
         const double v = constraintViolation(constraint, ws);

@@ -70,6 +70,9 @@ struct Workspace {
     std::vector<double> values;
     std::vector<std::uint8_t> present;
     std::vector<double> stack;
+    // Assignment right sides run by loadPoint and constraints judged by
+    // loadedViolation: the unit in which the benchmark measures cost.
+    std::uint64_t statementEvaluations = 0;
 };
 
 Workspace makeWorkspace(const Model& model);

@@ -13,7 +13,7 @@ std::int32_t sampleCount(const JsConfigInput& settings) { return std::clamp(sett
 Estimate monteCarloEstimate(const Model& model, const std::vector<Bounds>& bounds,
                             const std::vector<double>& finalPoint, bool feasible, const JsConfigInput& settings) {
     const std::int32_t samples = sampleCount(settings);
-    if (samples == 0) return {0.0, 0.0};
+    if (samples == 0) return {0.0, 0.0, 0};
     const std::size_t n = bounds.size();
     Workspace ws = makeWorkspace(model);
     std::int64_t passes = 0;
@@ -42,7 +42,7 @@ Estimate monteCarloEstimate(const Model& model, const std::vector<Bounds>& bound
     const double probability = static_cast<double>(passes) / static_cast<double>(samples);
     const double effectiveness =
         feasible && passes > 0 ? static_cast<double>(near) / static_cast<double>(passes) : 0.0;
-    return {probability, effectiveness};
+    return {probability, effectiveness, ws.statementEvaluations};
 }
 
 std::vector<std::string> violationList(const Model& model, Workspace& ws, const JsConfigInput& settings) {

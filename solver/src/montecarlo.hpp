@@ -17,6 +17,7 @@ std::int32_t sampleCount(const JsConfigInput& settings);
 struct Estimate {
     double probability;
     double effectiveness;
+    std::uint64_t statementEvaluations;
 };
 
 // Bounds must be sampleable. Zero samples give probability and effectiveness 0.

@@ -10,6 +10,7 @@ namespace solver {
 
 struct SolveStatistics {
     std::uint64_t fitnessEvaluations = 0;
+    std::uint64_t statementEvaluations = 0;  // see Workspace::statementEvaluations
 };
 
 SolveOutcome solveCounted(std::string_view script, const ConfigValue& config, SolveStatistics& statistics);

@@ -168,6 +168,30 @@ TEST(Optimiser, FlatFitnessRunsEveryGeneration) {
     EXPECT_EQ(statistics.fitnessEvaluations, 10u * 51u + 2u);
 }
 
+TEST(Optimiser, StatementEvaluationsCountEveryPassAndConstraint) {
+    // A flat fitness fixes the work: 10 x 51 + 2 fitness evaluations, 2 total violations for the final
+    // choice, 1 at the final point and 100 samples, 615 in all, each costing the statements below.
+    struct Case {
+        const char* script;
+        std::uint64_t statementsPerViolation;
+    };
+    const Case cases[] = {
+        {"dominio A [0, 10]\nA >= 0", 1},                          // no assignment: one empty pass
+        {"dominio A [0, 10]\nT = A + 1\nT >= 0", 2 * 1 + 1},        // a pass that stores, one that confirms
+        {"dominio A [0, 10]\nU = T + 1\nT = A + 1\nU >= 0", 3 * 2 + 1},  // reverse order needs a third pass
+    };
+    for (const Case& c : cases) {
+        SolveStatistics statistics;
+        solveCounted(c.script,
+                     config({{"max_iter", V::fromNumber(50)},
+                             {"montecarlo_n", V::fromNumber(100)},
+                             {"strategy", V::fromString("minimo_varianza")}}),
+                     statistics);
+        EXPECT_EQ(statistics.fitnessEvaluations, 10u * 51u + 2u) << c.script;
+        EXPECT_EQ(statistics.statementEvaluations, 615u * c.statementsPerViolation) << c.script;
+    }
+}
+
 TEST(Optimiser, NotANumberFitnessNeverWins) {
     // With penalty weight 0, A <= 0 makes the violation infinite and the fitness not-a-number.
     const char* script = "dominio A [-1, 1]\nN = 0 - 10 ** 400 * escalon(0 - A)\nN >= 0";
