@@ -1,9 +1,9 @@
 // Page-to-native calls through window.__ZELBORA__ and their access check.
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
 import { after, before, test } from 'node:test';
 
 import { launch } from '../lib/app.mjs';
+import { serveLoopbackPage } from '../lib/loopback-page.mjs';
 
 let app;
 before(async () => {
@@ -65,18 +65,78 @@ test('the window is 1200 by 800 and frameless', async () => {
   assert.equal(await app.driver.executeScript('return location.pathname'), '/');
 });
 
-test('a page of another origin in the window gets no bridge and no token', async () => {
-  const server = createServer((_, response) => response.end('<!doctype html><title>foreign</title>'));
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+test('a page of another origin is never shown in the window, so it never gets the bridge or the token', async () => {
+  const foreign = await serveLoopbackPage('<!doctype html><title>foreign</title>');
   try {
-    await app.driver.get(`http://127.0.0.1:${server.address().port}/`);
-    await app.driver.wait(async () => (await app.driver.getTitle()) === 'foreign', 10000);
-    const seen = await app.driver.executeScript(
-      'return { bridge: typeof window.__ZELBORA__ }',
-    );
-    assert.equal(seen.bridge, 'undefined');
+    // The driver's load returns once the load has ended, shown or stopped.
+    await app.driver.get(foreign.url).catch(() => {});
+    assert.equal(foreign.requests, 1);
+    assert.notEqual(await app.driver.getTitle(), 'foreign');
+    assert.match(await app.driver.executeScript('return location.href'), /^app:\/\/localhost\//);
+    assert.deepEqual(await app.invoke('plugin:app|name'), { value: 'Zelbora' });
   } finally {
-    await app.driver.get('app://localhost/');
-    server.close();
+    await foreign.close();
   }
+});
+
+// A page of another origin inside the app page: it learns whatever token the app
+// page's scripts can see, then posts on every message channel it finds in its frame,
+// naming the app page as its frame.
+const intruder = `<!doctype html><title>ajena</title><script>
+window.addEventListener('message', async (event) => {
+  const token = event.data.token;
+  const outcome = { bridge: typeof window.__ZELBORA__, channels: {} };
+  for (const name of ['zelbora', 'bridge']) {
+    const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[name];
+    if (!channel) { outcome.channels[name] = 'absent'; continue; }
+    outcome.channels[name] = {};
+    for (const [cmd, args] of [['plugin:store|load', { path: 'zelbora.json' }], ['plugin:path|resolve_directory', { directory: 14 }]]) {
+      const call = { cmd, args, token, frame: 'app://localhost/' };
+      try { outcome.channels[name][cmd] = JSON.parse(await channel.postMessage(JSON.stringify({ ...call, call }))); }
+      catch (error) { outcome.channels[name][cmd] = { thrown: String(error) }; }
+    }
+  }
+  parent.postMessage(outcome, '*');
+});
+</script>`;
+
+test('a frame of another origin inside the app page is refused every command', async () => {
+  const foreign = await serveLoopbackPage(intruder);
+  try {
+    const outcome = await app.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       // Whatever the app page's own scripts can learn of the token, the frame learns too.
+       let token = 'guess';
+       const channel = window.webkit.messageHandlers.zelbora;
+       const post = channel.postMessage;
+       channel.postMessage = function (message) {
+         token = JSON.parse(message).token;
+         return post.call(this, message);
+       };
+       window.__ZELBORA__.invoke('plugin:app|name').catch(() => {}).finally(() => {
+         channel.postMessage = post;
+         const frame = document.createElement('iframe');
+         frame.src = arguments[0];
+         window.addEventListener('message', (event) => {
+           if (event.source !== frame.contentWindow) return;
+           frame.remove();
+           done(event.data);
+         });
+         frame.onload = () => frame.contentWindow.postMessage({ token }, '*');
+         document.body.appendChild(frame);
+       });`,
+      foreign.url,
+    );
+    assert.equal(outcome.bridge, 'undefined');
+    assert.notEqual(outcome.channels.zelbora, 'absent', 'the frame sees the pages\' message channel');
+    for (const [name, calls] of Object.entries(outcome.channels)) {
+      if (calls === 'absent') continue;
+      for (const [cmd, reply] of Object.entries(calls)) {
+        assert.deepEqual(reply, { ok: false, error: `Command ${cmd} not allowed by ACL` }, `${cmd} on ${name}`);
+      }
+    }
+  } finally {
+    await foreign.close();
+  }
+  assert.deepEqual(await app.invoke('plugin:app|name'), { value: 'Zelbora' }, 'the app page still calls');
 });

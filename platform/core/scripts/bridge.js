@@ -1,6 +1,8 @@
 // window.__ZELBORA__: how page scripts reach the native side. Runs at document
-// start in the top frame of every page; native code wraps it as
-// (this function)(token), the token being a secret of this run.
+// start in the top frame of the app's own pages, in the page's script world.
+// It holds no secret and cannot reach the native side itself: each call goes
+// as a DOM event to the courier (courier.js), which lives in a script world of
+// its own that page scripts and other frames cannot enter.
 //
 //   invoke(cmd, args) -> Promise
 //     Calls the command with key cmd ("plugin:store|get") and a JSON-able argument
@@ -12,27 +14,49 @@
 //     natively or through plugin:event|emit. Registers through
 //     plugin:event|listen, so the access check applies; rejects like invoke.
 //     unlisten() -> Promise stops the handler (plugin:event|unlisten).
-(function (token) {
+(function () {
   'use strict';
   if (window.__ZELBORA__) return;
-  const channel = window.webkit.messageHandlers.zelbora;
+  const pending = new Map();
+  let nextCall = 1;
   const handlers = new Map();
   let nextHandler = 1;
 
-  // Calls and replies cross as JSON text: a text is copied between the
-  // processes at once, where an object graph is rebuilt value by value.
+  // Calls and replies cross as JSON text, "<call id>:<text>": only text passes
+  // between script worlds, and a text is copied between the processes at once,
+  // where an object graph is rebuilt value by value.
+  window.addEventListener('zelbora-reply', (event) => {
+    const text = event.detail;
+    if (typeof text !== 'string') return;
+    const colon = text.indexOf(':');
+    const id = Number(text.slice(0, colon));
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    let reply;
+    try {
+      reply = JSON.parse(text.slice(colon + 1));
+    } catch {
+      call.reject('the shell gave no answer');
+      return;
+    }
+    if (reply.ok) call.resolve(reply.value);
+    else call.reject(reply.error);
+  });
+
   function invoke(cmd, args) {
-    let message;
+    let callText;
     try {
       const argsText = args === undefined ? '{}' : JSON.stringify(args);
       if (argsText === undefined) throw new TypeError('the arguments are not a JSON value');
-      message = '{"cmd":' + JSON.stringify(String(cmd)) + ',"token":' + JSON.stringify(token) + ',"args":' + argsText + '}';
+      callText = '{"cmd":' + JSON.stringify(String(cmd)) + ',"args":' + argsText + '}';
     } catch (error) {
       return Promise.reject(String(error));
     }
-    return channel.postMessage(message).then((text) => {
-      const reply = JSON.parse(text);
-      return reply.ok ? reply.value : Promise.reject(reply.error);
+    const id = nextCall++;
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject });
+      window.dispatchEvent(new CustomEvent('zelbora-call', { detail: id + ':' + callText }));
     });
   }
 
@@ -67,4 +91,4 @@
     writable: false,
     configurable: false,
   });
-})
+})();

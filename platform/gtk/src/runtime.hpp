@@ -9,6 +9,7 @@
 
 #include "platform/dispatcher.hpp"
 #include "platform/event_hub.hpp"
+#include "platform/page_crash_policy.hpp"
 #include "platform/plugin.hpp"
 #include "platform/shell.hpp"
 
@@ -17,7 +18,8 @@ namespace platform {
 struct MainWindow {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
-    std::string committed_url;  // address of the page now shown; the access check's origin
+    std::string start_url;      // the app's start page, loaded first and after a page-process end
+    std::string committed_url;  // address of the page now shown
     // The last primary-button press on the web view, for moving the window.
     guint press_button = 0;
     gint press_x_root = 0;
@@ -45,11 +47,13 @@ public:
     bool automation() const { return automation_; }
     MainWindow& main_window() { return main_window_; }
     bool has_window() const { return main_window_.window != nullptr; }
+    PageCrashPolicy& page_crash_policy() { return page_crash_policy_; }
 
     // Opens the configured windows and calls the setup hook; throws WindowSetupError.
     void open_windows();
-    // Runs the exit hooks once, then ends the event loop.
-    void quit();
+    // Runs the exit hooks once, then ends the event loop; run() then returns exit_code.
+    void quit(int exit_code = 0);
+    int exit_code() const { return exit_code_; }
 
 private:
     config::ApplicationContext context_;
@@ -61,12 +65,20 @@ private:
     std::string bridge_token_;
     bool automation_;
     bool quitting_ = false;
+    int exit_code_ = 0;
+    PageCrashPolicy page_crash_policy_;
     MainWindow main_window_;
 };
 
 // window.cpp
 void create_main_window(Runtime& runtime, const config::WindowConfig& config);
 CommandSet window_command_set(Runtime& runtime);
+
+// navigation.cpp: keeps the main view on the app's own pages.
+void install_navigation_policy(Runtime& runtime, WebKitWebView* view);
+
+// page_process.cpp: reloads the start page when the page process ends.
+void install_page_process_watch(Runtime& runtime, WebKitWebView* view);
 
 // asset_scheme.cpp: serves the embedded front end under app://localhost/.
 void register_asset_scheme(WebKitWebContext* context, const config::EmbeddedAssetTable& assets);

@@ -68,9 +68,10 @@ void Runtime::open_windows() {
     if (setup_ && !setup_(*this)) throw WindowSetupError("the setup hook failed");
 }
 
-void Runtime::quit() {
+void Runtime::quit(int exit_code) {
     if (quitting_) return;
     quitting_ = true;
+    exit_code_ = exit_code;
     for (auto& hook : exit_hooks_) hook();
     gtk_main_quit();
 }
@@ -100,7 +101,7 @@ int Shell::run() {
     g_unix_signal_add(SIGINT, on_terminate_signal, runtime_.get());
     gtk_main();
     if (start.error) std::rethrow_exception(start.error);
-    return 0;
+    return runtime_->exit_code();
 }
 
 ShellBuilder& ShellBuilder::plugin(Plugin plugin) {

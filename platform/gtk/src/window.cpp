@@ -87,6 +87,8 @@ void create_main_window(Runtime& runtime, const config::WindowConfig& config) {
     main.view = view;
     g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &main);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &runtime);
+    install_navigation_policy(runtime, view);
+    install_page_process_watch(runtime, view);
     g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), &main);
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                          auto& runtime = *static_cast<Runtime*>(data);
@@ -95,7 +97,8 @@ void create_main_window(Runtime& runtime, const config::WindowConfig& config) {
                      }),
                      &runtime);
 
-    webkit_web_view_load_uri(view, start_address(config.url).c_str());
+    main.start_url = start_address(config.url);
+    webkit_web_view_load_uri(view, main.start_url.c_str());
     if (config.maximized) gtk_window_maximize(window);
     if (config.visible) gtk_widget_show_all(GTK_WIDGET(window));
     if (config.focus) gtk_window_present(window);

@@ -36,7 +36,8 @@ public:
 
     // Runs the event loop on this thread. When the loop is ready it opens every
     // configured window marked for creation, then calls the setup hook. Returns
-    // the loop's exit code once the last window has closed; throws WindowSetupError.
+    // the loop's exit code: 0 once the last window has closed, 101 when the page
+    // process ended twice in a short time; throws WindowSetupError.
     int run();
 
 private:
