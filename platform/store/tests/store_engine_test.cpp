@@ -369,7 +369,7 @@ TEST_F(StoreEngineTest, AFailedBackgroundWriteIsReportedAndRetriedUntilItSucceed
     StoreEngine engine(store_folder);
     engine.report_writes(reports.report());
     uint64_t rid = engine.load("zelbora.json", std::chrono::milliseconds(10));
-    engine.set(rid, "a", 1);
+    engine.set(rid, "a", shared(1));
     ASSERT_TRUE(reports.wait_for(failed));
     // Tried again without any further change.
     ASSERT_TRUE(reports.wait_for(failed));
@@ -380,7 +380,7 @@ TEST_F(StoreEngineTest, AFailedBackgroundWriteIsReportedAndRetriedUntilItSucceed
     const size_t after_recovery = reports.count();
 
     // Later successful writes report nothing.
-    engine.set(rid, "b", 2);
+    engine.set(rid, "b", shared(2));
     engine.flush_all();
     EXPECT_EQ(read_file(store_folder / "zelbora.json"), "{\n  \"a\": 1,\n  \"b\": 2\n}");
     EXPECT_EQ(reports.count(), after_recovery);
@@ -394,7 +394,7 @@ TEST_F(StoreEngineTest, FlushingReturnsAfterOneTryWhenTheWriteKeepsFailing) {
         StoreEngine engine(store_folder);
         engine.report_writes(reports.report());
         uint64_t rid = engine.load("zelbora.json", never);
-        engine.set(rid, "a", 1);
+        engine.set(rid, "a", shared(1));
         engine.flush_all();
         EXPECT_EQ(reports.count(), 1u);
         EXPECT_TRUE(reports.wait_for(failed));
