@@ -85,7 +85,8 @@ public:
     // Values are shared, never copied: get returns the stored value itself (null
     // when the key is absent).
     StoreValue get(uint64_t rid, const std::string& key) const;
-    void set(uint64_t rid, const std::string& key, StoreValue value);    bool remove(uint64_t rid, const std::string& key);
+    void set(uint64_t rid, const std::string& key, StoreValue value);
+    bool remove(uint64_t rid, const std::string& key);
     bool has(uint64_t rid, const std::string& key) const;
     void clear(uint64_t rid);
     StoreEntries entries(uint64_t rid) const;
