@@ -1,9 +1,13 @@
 // Time, fitness evaluations and CPU time per statement evaluation of one solve
-// per generated workload.
+// per generated workload; and the command-line driver's JSON text of plans of
+// growing size, with CPU time per plan entry.
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "families.hpp"
 #include "pipeline.hpp"
+#include "result_json.hpp"
 
 namespace {
 
@@ -33,5 +37,16 @@ const bool kRegistered = [] {
     }
     return true;
 }();
+
+void driverPlanOutput(benchmark::State& state) {
+    solver::JsSolverResult result;
+    for (std::int64_t i = 0; i < state.range(0); ++i) result.plan.emplace_back("g" + std::to_string(i), 0.5 * i);
+    for (auto _ : state) benchmark::DoNotOptimize(solver::cli::resultText(result));
+    state.counters["cpu_per_entry"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                         benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(driverPlanOutput)->Name("driver_plan_output")->Arg(1000)->Arg(5000)->Arg(20000)->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "result_json.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,9 +16,19 @@ Json number(double value) {
     return value;
 }
 
+// The plan in its own order. Its names are distinct, so the entries are
+// appended as they are: inserting by key searches the keys so far, which
+// made a plan of n entries cost n squared.
+Json planJson(const JsSolverResult& result) {
+    Json::object_t entries;
+    std::vector<Json::object_t::value_type>& list = entries;
+    list.reserve(result.plan.size());
+    for (const auto& [name, value] : result.plan) list.emplace_back(name, number(value));
+    return Json(std::move(entries));
+}
+
 Json toJson(const JsSolverResult& result) {
-    Json plan = Json::object();
-    for (const auto& [name, value] : result.plan) plan[name] = number(value);
+    Json plan = planJson(result);
     Json libertad = Json::array();
     for (const auto& entry : result.libertad) {
         Json item = Json::object();

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "result_json.hpp"
 #include "solver/solver.hpp"
 
@@ -54,6 +56,22 @@ TEST(CliOutput, KeepsValidUtf8AsItIs) {
     JsSolverResult result;
     result.strategy = "m\xC3\xADnimo";
     EXPECT_NE(cli::resultText(result).find("\"strategy\": \"m\xC3\xADnimo\""), std::string::npos);
+}
+
+TEST(CliOutput, PlanKeepsItsOrderAndEveryEntry) {
+    // The driver writes the plan in the result's own order (here not the keys' sorted order).
+    JsSolverResult result;
+    for (int i = 999; i >= 0; --i) result.plan.emplace_back("g" + std::to_string(i), i * 0.5);
+    result.plan.emplace_back("Nota", 4.25);
+    const nlohmann::ordered_json json = nlohmann::ordered_json::parse(cli::resultText(result));
+    const auto& plan = json.at("plan");
+    ASSERT_EQ(plan.size(), result.plan.size());
+    std::size_t index = 0;
+    for (const auto& [name, value] : plan.items()) {
+        EXPECT_EQ(name, result.plan[index].first);
+        EXPECT_EQ(value.get<double>(), result.plan[index].second);
+        ++index;
+    }
 }
 
 }  // namespace
