@@ -188,9 +188,14 @@ export class DataRoot {
 		});
 	}
 
-	/** Replaces the registry and the active semester's data, then stores them; no events. */
+	/** Replaces the registry and the semesters' data, then stores them; no events. */
 	applyMock(dataset: MockDataset): Promise<void> {
 		return this.exclusive(async () => {
+			// The other semesters go straight to their keys, so selecting one later finds its data.
+			for (const [id, lists] of Object.entries(dataset.data)) {
+				if (id === dataset.active) continue;
+				for (const feature of ENTITY_FEATURES) await this.store.save(dataKey(id, feature), lists[feature] ?? []);
+			}
 			this.semestres.clear();
 			for (const { id, name } of dataset.semestres) this.semestres.set(id, { name });
 			this.activeId = dataset.active;

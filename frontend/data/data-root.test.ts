@@ -185,7 +185,7 @@ describe('semester registry', () => {
 });
 
 describe('applyMock', () => {
-	it('replaces the semesters and the active data and stores everything without events', async () => {
+	it('replaces the semesters and their data and stores everything without events', async () => {
 		const { root, file, events, settled } = await start();
 		await root.applyMock({
 			semestres: [
@@ -194,7 +194,7 @@ describe('applyMock', () => {
 			],
 			active: 'm2',
 			data: {
-				m1: { id: 'm1', name: 'Uno', ramos: [['x', ramo('No guardado')]], schedule: [], escenarios: [] },
+				m1: { id: 'm1', name: 'Uno', ramos: [['x', ramo('Otro')]], schedule: [], escenarios: [] },
 				m2: { id: 'm2', name: 'Dos', ramos: [['r', ramo('R')]], schedule: [], escenarios: [] }
 			}
 		});
@@ -204,6 +204,10 @@ describe('applyMock', () => {
 				PRE: { theme: 'dark', schedule: { showCalendarEvents: false, orientation: 'normal' }, calendar: { showHorarios: false, showLista: false }, layout: { sidebarCollapsed: false } },
 				ACT: 'm2',
 				SEM: [['m1', { name: 'Uno' }], ['m2', { name: 'Dos' }]],
+				m1_RMS: [['x', ramo('Otro')]],
+				m1_SCH: [],
+				m1_ESC: [],
+				m1_TOD: [],
 				m2_RMS: [['r', ramo('R')]],
 				m2_SCH: [],
 				m2_ESC: [],

@@ -22,7 +22,8 @@ const NAMED = {
 	dashboard: [/^frame\/RelatedAppsGrid$/, /^frame\/brand-images$/, /^ramos\/SemesterWizard$/, /^ramos\/wizard$/, /^calendario\/calendar$/],
 	frame: [/^ramos\/CourseDetailDrawer$/, /^ramos\/course-drawer$/],
 	configuracion: [/^frame\/RelatedAppsGrid$/, /^frame\/brand-images$/],
-	notas: [/^frame\/brand-images$/]
+	notas: [/^frame\/brand-images$/],
+	'dev-tools': [/^ramos\/palette$/]
 };
 
 const BARRELS = new Set(['data', 'data/index', 'ui', 'ui/index', 'native', 'native/index']);
