@@ -178,3 +178,13 @@ GRANT EXECUTE ON FUNCTION public.delete_own_user() TO authenticated;
 -- The stand-in reads its test knobs as itself.
 GRANT USAGE ON SCHEMA auth TO authenticator;
 GRANT SELECT, INSERT, UPDATE, DELETE ON auth.stand_in_settings TO authenticator;
+
+-- The test hooks seed and count a user's old backups, which no client may write.
+CREATE FUNCTION auth.stand_in_add_backups(owner text, how_many integer) RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog
+AS $$ INSERT INTO public.backups (user_id, data) SELECT owner, '{}'::jsonb FROM generate_series(1, how_many) $$;
+CREATE FUNCTION auth.stand_in_count_backups(owner text) RETURNS bigint
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog
+AS $$ SELECT count(*) FROM public.backups WHERE user_id = owner $$;
+REVOKE EXECUTE ON FUNCTION auth.stand_in_add_backups(text, integer), auth.stand_in_count_backups(text) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION auth.stand_in_add_backups(text, integer), auth.stand_in_count_backups(text) TO authenticator;

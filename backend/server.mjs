@@ -13,6 +13,8 @@
 //   GET  /__test/requests          request counts by "METHOD /route"; DELETE resets them
 //   PUT  /__test/settings          {tokenLifetimeSeconds?, rowCap?} (null restores the default)
 //   GET  /__test/settings
+//   POST /__test/backups           {userId, count}: adds that many old-backup rows for the user
+//   GET  /__test/backups?user_id=  {count} of the user's old-backup rows
 // No request is logged: addresses and bodies carry codes and tokens.
 import { createServer } from 'node:http';
 import pg from 'pg';
@@ -142,6 +144,18 @@ async function route(request, url) {
     if (path === '/__test/settings' && method === 'PUT') {
       await settings.put(parseJson(await readBody(request)) ?? {});
       return { status: 200, body: await settings.all() };
+    }
+    if (path === '/__test/backups' && method === 'POST') {
+      const { userId, count } = parseJson(await readBody(request)) ?? {};
+      if (typeof userId !== 'string' || !Number.isInteger(count) || count < 1) {
+        throw new RestError(400, 'PGRST100', 'userId must be text and count a positive integer');
+      }
+      await pool.query('SELECT auth.stand_in_add_backups($1, $2)', [userId, count]);
+      return { status: 204 };
+    }
+    if (path === '/__test/backups' && method === 'GET') {
+      const { rows } = await pool.query('SELECT auth.stand_in_count_backups($1) AS count', [url.searchParams.get('user_id') ?? '']);
+      return { status: 200, body: { count: Number(rows[0].count) } };
     }
   }
   if (path === '/auth/v1/token' && method === 'POST') {

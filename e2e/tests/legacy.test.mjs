@@ -5,6 +5,7 @@ import { after, before, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
+import { seedPreviousVersion } from '../lib/legacy.mjs';
 
 const WAIT = 10000;
 let app;
@@ -15,32 +16,13 @@ after(async () => {
   await app?.quit();
 });
 
-const previous = {
-  ZELBORA_SEMESTER_V1: { list: ['2025-2', '2026-1'], active: 1 },
-  ZELBORA_PREFERENCES_V1: { general: { theme: 'nord' } },
-  'ZELBORA_ROOT_STORE_V1_2025-2': { ramos: [['r0', { nombre: 'Historia', color: '#ef4444' }]] },
-  'ZELBORA_ROOT_STORE_V1_2026-1': {
-    ramos: [['r1', { nombre: 'Cálculo', color: '#3b82f6' }]],
-    horarios: [['h1', { ramoId: 'r1', type: 'book', start: '08:30', end: '10:00', day: 'X' }]],
-    events: [['e1', { ramoId: 'r1', title: 'Certamen', dueDate: '2026-04-15', location: 'Sala 1', description: 'Cap. 1-3' }]],
-    notas: { ramos: [{}, {}] },
-  },
-};
-
 async function storeFile() {
   let contents = null;
   await app.driver.wait(async () => (contents = await app.readStoreFile('zelbora.json')) !== null, WAIT, 'no store file');
   return contents;
 }
 
-async function seedPrevious() {
-  await app.driver.wait(until.elementLocated(By.css('header.titlebar')), WAIT, 'the frame did not appear');
-  await app.driver.executeScript(
-    (items) => Object.entries(items).forEach(([key, value]) => localStorage.setItem(key, JSON.stringify(value))),
-    previous
-  );
-  await app.restart();
-}
+const seedPrevious = () => seedPreviousVersion(app);
 
 const byText = (text) => By.xpath(`//*[normalize-space(.)=${JSON.stringify(text)}]`);
 const bodyText = () => app.driver.findElement(By.css('body')).getText();
