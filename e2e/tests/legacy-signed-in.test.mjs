@@ -4,10 +4,11 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { after, before, test } from 'node:test';
 
-import { By, until } from 'selenium-webdriver';
+import { By } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
 import { MIGRATION_TITLE, seedPreviousVersion, zelboraStorageKeys } from '../lib/legacy.mjs';
+import { buttonByText, byText, pageOf } from '../lib/page.mjs';
 import { backendTest, signInApp } from '../lib/sign-in.mjs';
 import { installStandInOpener } from '../lib/stand-in-opener.mjs';
 
@@ -17,10 +18,12 @@ const SESSION_KEY = 'sb-127-auth-token';
 
 let opener;
 let app;
+let page;
 before(async () => {
   opener = await installStandInOpener();
   await backendTest('PUT', '/settings', { tokenLifetimeSeconds: null, rowCap: null });
   app = await launch();
+  page = pageOf(app);
 });
 after(async () => {
   await app?.quit();
@@ -40,6 +43,8 @@ async function signedInUserId() {
 
 for (const choice of ['Migrar mis datos', 'Empezar de cero']) {
   test(`"${choice}" while signed in deletes the user's backups and signs out`, async () => {
+    // The card settles from its placeholder first; a sign-in button taken before that may be replaced.
+    await page.waitFor(async () => (await app.driver.findElement(By.css('.account-card')).getText()).includes('Cuenta no conectada'), 'the card never showed the sign-in');
     await signInApp(app, opener, { provider: 'github', email: `legacy-${randomUUID()}@uni.cl`, name: 'Ana Rojas' });
     const userId = await signedInUserId();
     const someoneElse = randomUUID();
@@ -48,15 +53,14 @@ for (const choice of ['Migrar mis datos', 'Empezar de cero']) {
     assert.equal(await backups(userId), 2);
 
     await seedPreviousVersion(app);
-    const button = await app.driver.wait(until.elementLocated(By.xpath(`//button[normalize-space(.)=${JSON.stringify(choice)}]`)), WAIT);
-    assert.ok(await app.driver.findElement(By.xpath(`//*[normalize-space(.)=${JSON.stringify(MIGRATION_TITLE)}]`)));
-    await button.click();
-    await app.driver.wait(until.elementLocated(By.css('header.titlebar')), WAIT, 'the frame did not come back');
+    await page.waitFor(async () => (await app.driver.findElements(byText(MIGRATION_TITLE))).length === 1, 'no dialog for the previous data');
+    await page.click(buttonByText(choice));
+    await page.frameReady();
 
     await app.driver.wait(async () => (await app.readStoreFile(AUTH_FILE))?.[SESSION_KEY] === undefined, WAIT, 'still signed in');
     assert.equal(await backups(userId), 0);
     assert.equal(await backups(someoneElse), 1, "another user's backups stay");
-    await app.driver.wait(until.elementLocated(By.css('.account-card button[data-provider="github"]')), WAIT, 'the card does not offer a sign-in');
+    await page.waitFor(async () => (await app.driver.findElements(By.css('.account-card button[data-provider="github"]'))).length === 1, 'the card does not offer a sign-in');
     assert.deepEqual(await zelboraStorageKeys(app), ['ZELBORA_V2_DEVICE_ID']);
   });
 }
