@@ -7,6 +7,7 @@ import { after, before, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
+import { pageOf } from '../lib/page.mjs';
 
 const WAIT = 10000;
 let app;
@@ -27,6 +28,8 @@ async function openSettings() {
   await app.driver.wait(until.elementLocated(By.css('#apariencia')), WAIT, 'the settings page did not show');
   // The account card changes height once the session lookup answers, moving the cards below it.
   await app.driver.wait(async () => (await app.driver.findElements(By.css('#cuenta .placeholder'))).length === 0, WAIT, 'the account card kept loading');
+  // The page slides in; a tap during the slide may land beside the moving button.
+  await pageOf(app).transitionsDone();
 }
 
 async function storeFile(check = () => true) {
