@@ -15,7 +15,12 @@ const out = mode === 'e2e' ? 'build-e2e' : 'build';
 const config = {
 	preprocess: vitePreprocess(),
 	kit: {
-		adapter: adapter({ pages: out, assets: out, fallback: 'index.html', strict: true }),
+		// Every route is prerendered, so no fallback page: one written as index.html
+		// would replace the start page's own, which preloads the start route's modules.
+		// The shell answers an unknown path with index.html all the same, so its
+		// links to the modules are absolute.
+		adapter: adapter({ pages: out, assets: out, strict: true }),
+		paths: { relative: false },
 		files: {
 			routes: 'routes',
 			appTemplate: 'app.html',
