@@ -7,6 +7,7 @@
 //   app.driver               // a session on the window "main", page loaded
 //   await app.reattach()     // a new session on the same program (app.driver is replaced)
 //   app.program              // the program's child process
+//   app.display              // the X display, e.g. ":5"
 //   await app.invoke(cmd, args)  // as in app.mjs: { value } or { error }
 //   await app.readStoreFile(name)
 //   await app.quit()
@@ -86,6 +87,7 @@ export async function launchAttached() {
 
   const app = {
     program,
+    display: display.display,
     driver: await attach(),
     dataDir: '',
     async reattach() {
