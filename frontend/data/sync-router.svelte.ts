@@ -104,8 +104,8 @@ export class SyncRouter {
 			this.errorTimer = setTimeout(() => {
 				this.errorTimer = null;
 				this.lastErrorMessage = null;
-				// Changes that wait to be sent keep the error.
-				if (this.status === 'error' && !this.adapter.hasUnsent) {
+				// Changes that wait to be sent, or a poll that keeps failing, keep the error.
+				if (this.status === 'error' && !this.adapter.failing) {
 					this.setStatusValue(this.adapter.id === 'noop' ? 'disconnected' : 'idle');
 				}
 			}, ERROR_MESSAGE_MS);
@@ -132,7 +132,7 @@ export class SyncRouter {
 
 	/** The status with no push under way. */
 	private restingStatus(): SyncStatus {
-		return this.lastErrorMessage !== null || this.adapter.hasUnsent ? 'error' : 'idle';
+		return this.lastErrorMessage !== null || this.adapter.failing ? 'error' : 'idle';
 	}
 
 	private listenTo(adapter: SyncAdapter): void {
@@ -146,7 +146,7 @@ export class SyncRouter {
 			this._setStatus('error', message);
 			return;
 		}
-		if (this.status === 'error' && this.inFlight === 0 && !this.adapter.hasUnsent) this._setStatus('idle');
+		if (this.status === 'error' && this.inFlight === 0 && !this.adapter.failing) this._setStatus('idle');
 	}
 
 	/** After a change of account the semesters pushed for the earlier one count as never pushed. */

@@ -240,12 +240,15 @@ describe('status and outbox', () => {
 		expect(table.rows.filter((r) => r.feature === 'ramos')).toHaveLength(1);
 	});
 
-	it('a failed poll sets "error"; the next good one ends it', async () => {
+	it('a failed poll sets "error", kept past the message timer; the next good one ends it', async () => {
 		const table = new FakeTable();
 		const { router, adapter } = await signedIn({ [SYNC_USER_KEY]: 'u1' }, table);
+		vi.useFakeTimers();
 		table.down = true;
 		await adapter._tick();
-		expect(router.status).toBe('error');
+		expect([router.status, router.lastErrorMessage]).toEqual(['error', 'Failed to fetch']);
+		await vi.advanceTimersByTimeAsync(5000);
+		expect([router.status, router.lastErrorMessage]).toEqual(['error', null]);
 		table.down = false;
 		await adapter._tick();
 		expect(router.status).toBe('idle');

@@ -91,6 +91,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 	protected _remoteHandler: RemoteHandler | null = null;
 	private unsent: EntityRef[] = [];
 	private trouble: TroubleListener | null = null;
+	private lastTickFailed = false;
 	/** Moves on every disconnect, so work begun for an earlier connection ends without effect. */
 	private generation = 0;
 	private connecting: Promise<void> | null = null;
@@ -119,6 +120,11 @@ export class PollingSyncAdapter implements SyncAdapter {
 
 	get hasUnsent(): boolean {
 		return this.unsent.length > 0;
+	}
+
+	/** Changes wait to be sent, or the last poll failed. */
+	get failing(): boolean {
+		return this.hasUnsent || this.lastTickFailed;
 	}
 
 	onTrouble(listener: TroubleListener): () => void {
@@ -191,6 +197,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 		this._connected = false;
 		this._userId = null;
 		this._deviceWatermark = 0;
+		this.lastTickFailed = false;
 	}
 
 	/** One timer per adapter; the next poll is set once the previous one has finished. */
@@ -236,9 +243,11 @@ export class PollingSyncAdapter implements SyncAdapter {
 				this._deviceWatermark = watermark;
 				await this.store.save(watermarkKey(userId), watermark);
 			}
+			this.lastTickFailed = false;
 			this.trouble?.(null);
 		} catch (error) {
 			console.warn('[Sync:Polling] _tick error', error);
+			this.lastTickFailed = true;
 			this.trouble?.(messageOf(error));
 		}
 	}

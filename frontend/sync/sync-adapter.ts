@@ -35,8 +35,8 @@ export interface SyncAdapter {
 	simulateReceiveEvents(events: ChangeEvent[]): Promise<void>;
 	/** The signed-in user of a cloud adapter; absent or null without one. */
 	readonly userId?: string | null;
-	/** Changes whose push failed and wait to be sent again. */
-	readonly hasUnsent?: boolean;
+	/** Changes wait to be sent again, or the last poll failed: the status stays "error". */
+	readonly failing?: boolean;
 	onTrouble?(listener: TroubleListener): () => void;
 	/**
 	 * Inserts records never synced in one request and remembers what was sent; answers the ids
