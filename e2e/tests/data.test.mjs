@@ -1,12 +1,12 @@
 // The data layer over the real store file: what a first start writes, data
-// surviving a restart, and an unreadable file left in place of being replaced.
+// surviving a restart, and an unreadable or misshapen file kept aside in place of being replaced.
 import assert from 'node:assert/strict';
 import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { launch } from '../lib/app.mjs';
-import { pageOf, WAIT } from '../lib/page.mjs';
+import { buttonByText, pageOf, WAIT } from '../lib/page.mjs';
 
 let app;
 let page;
@@ -63,4 +63,33 @@ test('an unreadable store file is kept, not overwritten', async () => {
   const kept = (await readdir(app.dataDir)).filter((name) => name.startsWith('zelbora.json.corrupt-'));
   assert.equal(kept.length, 1);
   assert.equal(await readFile(join(app.dataDir, kept[0]), 'utf8'), broken);
+});
+
+// The files kept aside in the data folder.
+const keptFiles = async () => (await readdir(app.dataDir)).filter((name) => name.startsWith('zelbora.json.corrupt-')).sort();
+
+test('a file of the wrong shape is kept aside, the data start fresh and the user is told once', async () => {
+  const before = await keptFiles();
+  const misshapen = { ACT: 7, SEM: 5 };
+  await app.restart({ storeFile: misshapen });
+  await frameReady();
+  await app.driver.wait(async () => (await page.dialogTitle()) === 'No se pudieron leer tus datos', WAIT, 'no notice');
+  const kept = (await keptFiles()).filter((name) => !before.includes(name));
+  assert.equal(kept.length, 1);
+  assert.match(kept[0], /^zelbora\.json\.corrupt-\d{8}T\d{6}Z(-\d+)?$/);
+  assert.deepEqual(JSON.parse(await readFile(join(app.dataDir, kept[0]), 'utf8')), misshapen);
+  const notice = await app.driver.executeScript('return document.querySelector("[role=dialog]").textContent');
+  assert.ok(notice.includes(kept[0]), 'the notice does not name the kept file');
+  const contents = await storeContents();
+  assert.deepEqual(Object.keys(contents).sort(), ['ACT', 'SEM']);
+  assert.deepEqual(contents.SEM, [[contents.ACT, { name: 'Mis Datos' }]]);
+
+  await page.click(buttonByText('Entendido'));
+  await page.dialogsGone();
+  await app.restart();
+  await frameReady();
+  // The fresh file reads: no notice, and nothing more kept aside.
+  await page.openSection('ramos');
+  assert.equal(await page.dialogTitle(), null);
+  assert.deepEqual(await keptFiles(), [...before, ...kept].sort());
 });

@@ -6,6 +6,7 @@ import { legacySummary, migrateLegacy, removeLegacyKeys, type LegacyStorage, typ
 import { PreferencesManager } from './preferences.svelte';
 import type { Pair, Preferences, Ramo, ScheduleEvent, Semester, StoredEscenario, Todo } from './records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
+import { misshapenKeys } from './store-shape';
 import { SyncRouter } from './sync-router.svelte';
 
 export const PLACEHOLDER_SEMESTER_NAME = 'Mis Datos';
@@ -35,6 +36,8 @@ export class DataRoot {
 	activeId = $state('');
 	/** Previous-version data awaiting the user's decision; while set, nothing is loaded. */
 	legacyData = $state<LegacySummary | null>(null);
+	/** The name the store file was kept under because it could not be read, until the user has seen it. */
+	keptAsideAs = $state<string | null>(null);
 
 	readonly preferences: PreferencesManager;
 	readonly ramos: RamosManager;
@@ -87,6 +90,12 @@ export class DataRoot {
 			this.legacyData = legacy;
 			return;
 		}
+		// A file the data layer cannot read would fail every start: it is kept aside, and the data start fresh.
+		const unreadable = misshapenKeys(await this.store.entries());
+		if (unreadable.length > 0) {
+			this.keptAsideAs = await this.store.setAside();
+			console.warn('[DataRoot] store file kept aside as', this.keptAsideAs, '; unreadable keys:', unreadable);
+		}
 		const act = await this.store.get<string>(STORE_KEY_CODES.active);
 		const sem = await this.store.get<Pair<Semester>[]>(STORE_KEY_CODES.semesters);
 		const pre = await this.store.get<Partial<Preferences>>(STORE_KEY_CODES.preferences);
@@ -104,6 +113,11 @@ export class DataRoot {
 		await this.store.save(STORE_KEY_CODES.active, this.activeId);
 		await this.store.save(STORE_KEY_CODES.semesters, [...this.semestres]);
 		await this.loadCurrentSemester();
+	}
+
+	/** The user has seen that the store file was kept aside. */
+	dismissKeptAside(): void {
+		this.keptAsideAs = null;
 	}
 
 	/** Takes the previous version's data over or drops it, then loads; its keys go only after the writes. */

@@ -159,6 +159,26 @@ describe('semester registry', () => {
 		}
 	});
 
+	it.each<[string, Record<string, unknown>]>([
+		['numbers for the active id and the list', { ACT: 7, SEM: 5 }],
+		['a course list as an object', { ACT: 's1', SEM: [['s1', { name: 'A' }]], s1_RMS: { r: ramo('R') } }]
+	])('keeps a file it cannot read aside and starts fresh: %s', async (_, stored) => {
+		const { root, file, events } = await start(stored);
+		expect(root.keptAsideAs).toMatch(/^zelbora\.json\.corrupt-\d{8}T\d{6}Z$/);
+		expect(file.contents(root.keptAsideAs!)).toEqual(stored);
+		expect(file.contents()).toEqual({ ACT: 'id-1', SEM: [['id-1', { name: 'Mis Datos' }]] });
+		expect(root.ramos.list()).toEqual([]);
+		expect(events).toEqual([]);
+		root.dismissKeptAside();
+		expect(root.keptAsideAs).toBeNull();
+	});
+
+	it('leaves a readable file where it is', async () => {
+		const { root, file } = await start({ ACT: 's1', SEM: [['s1', { name: 'A' }]] });
+		expect(root.keptAsideAs).toBeNull();
+		expect(file.files()).toEqual(['zelbora.json']);
+	});
+
 	it('loads stored preferences and keeps the rest as stored', async () => {
 		const { root } = await start({ ACT: 's1', SEM: [['s1', { name: 'A' }]], PRE: { theme: 'forest' } });
 		expect(root.preferences.theme).toBe('forest');

@@ -3,8 +3,10 @@ import type { InvokeFn } from '../native/invoke';
 
 export interface StoreStandIn {
 	invoke: InvokeFn;
-	/** The file's current object, as JSON would hold it. */
-	contents(): Record<string, unknown>;
+	/** The file's current object, as JSON would hold it; `path` names another store file. */
+	contents(path?: string): Record<string, unknown>;
+	/** Names of the store files, also those never written. */
+	files(): string[];
 	/** Commands received, in order. */
 	calls: { cmd: string; args?: Record<string, unknown> }[];
 	/** Makes every later call of that command reject with the given text; null heals it. */
@@ -52,6 +54,11 @@ export function createStoreStandIn(initial: Record<string, unknown> = {}): Store
 				return [...resource(args).keys()];
 			case 'plugin:store|entries':
 				return clone([...resource(args)]);
+			case 'plugin:store|length':
+				return resource(args).size;
+			case 'plugin:store|save':
+				resource(args);
+				return null;
 			default:
 				throw new Error(`Command ${cmd} not found`);
 		}
@@ -67,7 +74,8 @@ export function createStoreStandIn(initial: Record<string, unknown> = {}): Store
 	return {
 		invoke,
 		calls,
-		contents: () => Object.fromEntries(clone([...files.get('zelbora.json')!])),
+		contents: (path = 'zelbora.json') => Object.fromEntries(clone([...(files.get(path) ?? [])])),
+		files: () => [...files.keys()],
 		failCommand: (cmd, message) => void (message === null ? failing.delete(cmd) : failing.set(cmd, message))
 	};
 }

@@ -57,4 +57,32 @@ describe('PersistentStore', () => {
 		await expect(store.save('a', 1)).rejects.toBe('cannot open');
 		expect(file.calls.filter((c) => c.cmd === 'plugin:store|load')).toHaveLength(1);
 	});
+
+	it('keeps the content aside under a timed name, numbered when taken, then empties the file', async () => {
+		const file = createStoreStandIn({ ACT: 7, SEM: 5 });
+		setInvoke(file.invoke);
+		const store = new PersistentStore();
+		const at = new Date('2026-12-15T10:30:05.123Z');
+		expect(await store.setAside(at)).toBe('zelbora.json.corrupt-20261215T103005Z');
+		expect(file.contents('zelbora.json.corrupt-20261215T103005Z')).toEqual({ ACT: 7, SEM: 5 });
+		expect(file.contents()).toEqual({});
+		expect(await store.get('ACT')).toBeNull();
+
+		await store.save('SEM', 'again');
+		expect(await store.setAside(at)).toBe('zelbora.json.corrupt-20261215T103005Z-1');
+		expect(file.contents('zelbora.json.corrupt-20261215T103005Z-1')).toEqual({ SEM: 'again' });
+		expect(file.contents('zelbora.json.corrupt-20261215T103005Z')).toEqual({ ACT: 7, SEM: 5 });
+		// The kept copy is written before the file is emptied.
+		const order = file.calls.map((c) => `${c.cmd} ${c.args?.rid ?? ''}`);
+		expect(order.lastIndexOf('plugin:store|save 4')).toBeLessThan(order.lastIndexOf('plugin:store|clear 1'));
+	});
+
+	it('empties nothing when the kept copy cannot be written', async () => {
+		const file = createStoreStandIn({ ACT: 7 });
+		file.failCommand('plugin:store|save', 'No space left on device');
+		setInvoke(file.invoke);
+		const store = new PersistentStore();
+		await expect(store.setAside()).rejects.toBe('No space left on device');
+		expect(file.contents()).toEqual({ ACT: 7 });
+	});
 });

@@ -21,6 +21,11 @@ export function dataKey(semesterId: string, feature: EntityFeature): string {
 	return `${semesterId}_${STORE_KEY_CODES[feature]}`;
 }
 
+/** "20261215T103000Z": the UTC time in the shell's names of kept files. */
+function utcStamp(at: Date): string {
+	return at.toISOString().replace(/[-:]/g, '').replace(/\.\d+Z$/, 'Z');
+}
+
 /**
  * The front end's only door to the store file. Opening it also reads the whole
  * file in one call, so the start-up's reads need no round trip each: a key's
@@ -75,6 +80,40 @@ export class PersistentStore {
 		this.cleared = true;
 		atOpen.clear();
 		await invoke('plugin:store|clear', { rid });
+	}
+
+	/** Every key of the file with its value, in file order. */
+	async entries(): Promise<[string, unknown][]> {
+		const { rid, atOpen } = await this.opening();
+		// Before any read or write the copy taken at opening is the whole file.
+		if (!this.cleared && this.stale.size === 0) return [...atOpen];
+		return invoke<[string, unknown][]>('plugin:store|entries', { rid });
+	}
+
+	/**
+	 * Keeps the file's content under "<name>.corrupt-<UTC time>", as the shell
+	 * keeps a file it cannot parse, then empties the store; answers the name it
+	 * is kept under. The copy is written before anything is removed.
+	 */
+	async setAside(at: Date = new Date()): Promise<string> {
+		const entries = await this.entries();
+		const base = `${this.path}.corrupt-${utcStamp(at)}`;
+		let name = base;
+		let aside = await this.openAside(name);
+		// A name already holding a kept file gets a number, as the shell's do.
+		for (let n = 1; (await invoke<number>('plugin:store|length', { rid: aside })) > 0; n++) {
+			name = `${base}-${n}`;
+			aside = await this.openAside(name);
+		}
+		for (const [key, value] of entries) await invoke('plugin:store|set', { rid: aside, key, value });
+		await invoke('plugin:store|save', { rid: aside });
+		await this.clearAll();
+		await invoke('plugin:store|save', { rid: (await this.opening()).rid });
+		return name;
+	}
+
+	private openAside(name: string): Promise<number> {
+		return invoke<number>('plugin:store|load', { path: name, options: { autoSave: false } });
 	}
 
 	// Opened once per page load; a failed opening is kept, so later operations fail alike.
