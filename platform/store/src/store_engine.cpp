@@ -330,7 +330,8 @@ StoreValue StoreEngine::get(uint64_t rid, const std::string& key) const {
 void StoreEngine::set(uint64_t rid, const std::string& key, StoreValue value) {
     check_storable(key, *value);
     StoreValue shared = std::move(value);
-    StoreValue replaced;    std::lock_guard lock(mutex_);
+    StoreValue replaced;
+    std::lock_guard lock(mutex_);
     Store& store = store_locked(rid);
     if (auto it = store.index.find(key); it != store.index.end()) {
         // The replaced value is freed after the lock is released.
