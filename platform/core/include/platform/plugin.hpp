@@ -3,8 +3,9 @@
 // sets, plugins and the services of the running application they may use.
 // Nothing here touches GTK.
 //
-// In every page the shell's bridge offers window.__ZELBORA__.invoke(cmd, args),
-// which returns a promise of the command's result or rejects with its error text;
+// In the top frame of the app's own pages the shell's bridge offers
+// window.__ZELBORA__.invoke(cmd, args), which returns a promise of the
+// command's result or rejects with its error text;
 // page scripts added by plugins call commands through it. Its
 // window.__ZELBORA__.listen(event, handler) resolves to an unlisten function and
 // calls handler({event, id, payload}) for every event raised by emit.
