@@ -36,6 +36,9 @@ test('previous-version data is offered for migration and taken over', async () =
   assert.match(text, /2\s*ramos con evaluaciones \(no migrables al nuevo sistema\)/);
   assert.match(text, /2\s*semestres/);
   assert.equal((await app.driver.findElements(By.css('header.titlebar nav, aside'))).length, 0);
+  const rootClass = () => app.driver.executeScript(() => document.documentElement.className);
+  // Nothing is loaded yet, so the dialog shows in the default theme.
+  assert.match(await rootClass(), /\bdark\b/);
   await (await app.driver.findElement(By.xpath('//button[normalize-space(.)="Migrar mis datos"]'))).click();
   await app.driver.wait(until.elementLocated(By.css('header.titlebar')), WAIT, 'the frame did not come back');
 
@@ -44,6 +47,7 @@ test('previous-version data is offered for migration and taken over', async () =
     contents = await app.readStoreFile('zelbora.json');
     return contents.SEM.length === 3;
   }, WAIT, 'the semesters were not migrated');
+  await app.driver.wait(async () => /\bnord\b/.test(await rootClass()), WAIT, 'the migrated theme was not applied');
   const names = contents.SEM.map(([, s]) => s.name);
   assert.deepEqual(names, ['Mis Datos', '2025-2', '2026-1']);
   assert.equal(contents.ACT, contents.SEM[2][0]);
