@@ -52,8 +52,25 @@ test('previous-version data is offered for migration and taken over', async () =
   assert.deepEqual(names, ['Mis Datos', '2025-2', '2026-1']);
   assert.equal(contents.ACT, contents.SEM[2][0]);
   assert.equal(contents.SEM[0][0], fresh.ACT);
-  assert.deepEqual(contents[`${contents.ACT}_SCH`].map(([id]) => id), ['h1', 'e1']);
-  assert.deepEqual(contents[`${contents.ACT}_RMS`], [['r1', { name: 'Cálculo', color: '#3b82f6' }]]);
+  const [older, active] = [contents.SEM[1][0], contents.ACT];
+  assert.deepEqual(contents, {
+    ...fresh,
+    ACT: active,
+    SEM: [[fresh.ACT, { name: 'Mis Datos' }], [older, { name: '2025-2' }], [active, { name: '2026-1' }]],
+    PRE: {
+      theme: 'nord',
+      schedule: { showCalendarEvents: false, orientation: 'normal' },
+      calendar: { showHorarios: false },
+      layout: { sidebarCollapsed: false },
+    },
+    [`${older}_RMS`]: [['r0', { name: 'Historia', color: '#ef4444' }]],
+    [`${active}_RMS`]: [['r1', { name: 'Cálculo', color: '#3b82f6' }]],
+    // Weekly entries first, then the one-off ones.
+    [`${active}_SCH`]: [
+      ['h1', { id: 'h1', ramoId: 'r1', category: 'book', title: 'Cálculo', startTime: '08:30', endTime: '10:00', daysOfWeek: [3], description: '' }],
+      ['e1', { id: 'e1', ramoId: 'r1', title: 'Certamen', category: 'event', date: '2026-04-15', description: 'Sala 1\nCap. 1-3' }],
+    ],
+  });
   const left = await app.driver.executeScript(() => Object.keys(localStorage).filter((k) => k.startsWith('ZELBORA_')));
   assert.deepEqual(left, ['ZELBORA_V2_DEVICE_ID']);
 
