@@ -34,11 +34,29 @@ const xdotool = (...args) => execFileSync('xdotool', args, { env: { ...process.e
 const hasButton = async (label) =>
   (await app.driver.findElements(By.css(`header.titlebar button[aria-label="${label}"]`))).length === 1;
 
-function doublePress({ x, y }) {
-  // Each release follows its press at once, so the first press's drag request
-  // finds the button up and starts no move: a move grab that the window manager
-  // took only after the release would swallow the second press.
-  xdotool('mousemove', String(x), String(y), 'mousedown', '1', 'mouseup', '1', 'mousedown', '1', 'mouseup', '1');
+/**
+ * Presses twice at once at the point until the page counts the pair as one double press (its second
+ * mousedown has detail 2): on a busy machine the second press can arrive after the double-press time.
+ * A retry moves along the title, so its presses do not continue the count of the last ones.
+ */
+async function doublePress(point) {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    await app.driver.executeScript(`
+      window.__presses = [];
+      if (!window.__countsPresses) {
+        window.__countsPresses = true;
+        addEventListener('mousedown', (e) => window.__presses.push(e.detail), true);
+      }`);
+    // Each release follows its press at once, so the first press's drag request
+    // finds the button up and starts no move: a move grab that the window manager
+    // took only after the release would swallow the second press.
+    const x = String(point.x + attempt * 20);
+    xdotool('mousemove', x, String(point.y), 'mousedown', '1', 'mouseup', '1', 'mousedown', '1', 'mouseup', '1');
+    let presses = [];
+    await app.driver.wait(async () => (presses = await app.driver.executeScript('return window.__presses')).length >= 2, WAIT, 'the presses did not reach the page');
+    if (presses[1] === 2) return;
+  }
+  throw new Error('the page never counted a double press');
 }
 
 /** Clicks a title-bar button with the real pointer. */
@@ -96,14 +114,14 @@ test('pressing the title text and moving the mouse moves the window', async () =
 });
 
 test('a double press on the title maximises, and the button label follows only its own use', async () => {
-  doublePress(await titlePoint(400));
+  await doublePress(await titlePoint(400));
   await app.driver.wait(async () => (await windowState('is_maximized')) === true, WAIT, 'the window was not maximised');
   assert.equal(await hasButton('Maximizar'), true);
   // Press the maximised window's title where it is now, once the page has its new size.
   await app.driver.wait(async () => (await app.driver.executeScript('return innerWidth')) > 1200, WAIT);
   await app.driver.wait(async () => JSON.stringify(await windowState('outer_position')) === '{"x":0,"y":0}', WAIT);
   // Elsewhere on the title, so these presses do not continue the count of the last two.
-  doublePress(await titlePoint(250));
+  await doublePress(await titlePoint(250));
   await app.driver.wait(async () => (await windowState('is_maximized')) === false, WAIT, 'the window was not restored');
 });
 
