@@ -87,8 +87,24 @@ async function measure(binary, env, ours) {
       kib,
     };
   } finally {
+    const programs = await childrenOf(server.process.pid);
     await driver.quit().catch(() => {});
     await stop(server.process);
+    await ended(programs);
+  }
+}
+
+const isRunning = (pid) =>
+  readFile(`/proc/${pid}/stat`, 'utf8').then((stat) => !/^\S+ \(.*\) Z/.test(stat), () => false);
+
+// A program left running (its session's end was lost on a busy machine) would
+// take the next warm run's launch for a second instance: end it.
+async function ended(pids) {
+  for (const pid of pids) {
+    for (let wait = 0; (await isRunning(pid)) && wait < 100; wait++) {
+      if (wait === 40) process.kill(pid, 'SIGKILL');
+      await new Promise((done) => setTimeout(done, 50));
+    }
   }
 }
 
