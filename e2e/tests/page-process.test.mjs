@@ -79,6 +79,10 @@ test('a page process that dies again soon after: a dialog, then the program writ
   const [main] = await windows();
 
   await killPageProcess();
+  // Only once the start page is back is the process that shows it known: a new page
+  // process seen earlier may be a spare one, whose end the window does not feel.
+  await app.reattach();
+  await pageOf(app).frameReady();
   await killPageProcess({ restarts: false });
   let dialog;
   await app.driver.wait(async () => (dialog = (await windows()).find((id) => id && id !== main)), WAIT, 'no dialog');
