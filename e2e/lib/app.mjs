@@ -46,9 +46,9 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 export const programPath = resolve(process.env.ZELBORA_BIN ?? join(here, '..', '..', 'out', 'shell', 'zelbora'));
 export const testModeProgramPath = join(dirname(programPath), 'zelbora-e2e');
 
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-function freePort() {
+export function freePort() {
   return new Promise((done, fail) => {
     const server = createServer();
     server.once('error', fail);
