@@ -1,7 +1,12 @@
 // Time, fitness evaluations and CPU time per statement evaluation of one solve
 // per generated workload; and the command-line driver's JSON text of plans of
 // growing size, with CPU time per plan entry.
+//
+// Neighbours' load moves single solves by 20 % or more; to compare the sizes of a
+// family, take the median of repetitions:
+//   solver_bench --benchmark_filter=growth --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <string>
 
@@ -18,11 +23,27 @@ solver::ConfigValue toConfig(const solver::bench::BenchCase& c) {
     return config;
 }
 
+// Repeated solves in one process should cost what they cost in the worker, whose
+// WebAssembly memory is reused once grown. glibc instead returns every block above
+// its mmap threshold (32 MiB at most) to the kernel when it is freed, so each solve
+// with a large population (up to 2^24 values, 128 MiB) would fault fresh pages in
+// again: a cost of the allocator that follows the population's size, not the work.
+// Freed memory therefore stays in the heap.
+const bool kHeapKept = [] {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
+
 const bool kRegistered = [] {
     for (const auto& c : solver::bench::allCases()) {
         benchmark::RegisterBenchmark(c.name().c_str(), [c](benchmark::State& state) {
             const solver::ConfigValue config = toConfig(c);
             solver::SolveStatistics statistics;
+            // Untimed: the first solve also faults the heap in and fills the caches.
+            // The large sizes are measured over a single solve, so without this that
+            // one-off cost would be counted in them alone.
+            benchmark::DoNotOptimize(solver::solveCounted(c.script, config, statistics));
             for (auto _ : state) {
                 auto outcome = solver::solveCounted(c.script, config, statistics);
                 benchmark::DoNotOptimize(outcome);
