@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -79,48 +80,49 @@ std::optional<StoreEntries> parse_store(const std::string& bytes) {
 
 std::string temporary_prefix(const std::string& file_name) { return "." + file_name + ".tmp-"; }
 
+std::string too_deep_text(const std::string& key) {
+    return "the value for \"" + key + "\" is nested deeper than " + std::to_string(kStoreMaxDepth) +
+           " levels; it was not stored";
+}
+
+std::string too_large_text(const std::string& key) {
+    return "the value for \"" + key + "\" is larger than a store file may be (" +
+           std::to_string(kStoreMaxFileBytes >> 20) + " MiB); it was not stored";
+}
+
+// Adds to `bytes` about what `value` takes in the file at `depth` containers
+// in: indentation, line breaks, quotes and key texts included, strings'
+// escapes left out (the writer checks the exact size). Throws once the value
+// is nested deeper than kStoreMaxDepth or `bytes` passes kStoreMaxFileBytes,
+// so the recursion never goes deeper than the limit.
+void add_storable_bytes(const std::string& key, const json& value, size_t depth, uint64_t& bytes) {
+    const uint64_t line = 2 * (depth + 1) + 2;  // indentation, separator and line break
+    switch (value.type()) {
+        case json::value_t::object:
+            if (depth + 1 > kStoreMaxDepth) throw StoreError(too_deep_text(key));
+            bytes += line + 2;
+            for (const auto& [member_key, member] : value.items()) {
+                bytes += member_key.size() + 4;
+                add_storable_bytes(key, member, depth + 1, bytes);
+            }
+            break;
+        case json::value_t::array:
+            if (depth + 1 > kStoreMaxDepth) throw StoreError(too_deep_text(key));
+            bytes += line + 2;
+            for (const json& member : value) add_storable_bytes(key, member, depth + 1, bytes);
+            break;
+        case json::value_t::string: bytes += line + value.get_ref<const std::string&>().size() + 2; break;
+        default: bytes += line + 24; break;
+    }
+    if (bytes > kStoreMaxFileBytes) throw StoreError(too_large_text(key));
+}
+
 // Refuses a value the store could not write back: one nested deeper than
 // kStoreMaxDepth (the serialiser recurses once per level) or one whose file
-// form would pass kStoreMaxFileBytes. Walks the value with its own stack and
-// stops as soon as a limit is passed. The size counts indentation, line
-// breaks, quotes and key texts; strings' escapes are left out, so the writer
-// still checks the exact size.
+// form would pass kStoreMaxFileBytes. Stops as soon as a limit is passed.
 void check_storable(const std::string& key, const json& value) {
-    struct Pending {
-        const json* value;
-        size_t depth;  // containers around it, the file's own object not counted
-    };
-    std::vector<Pending> pending{{&value, 0}};
     uint64_t bytes = key.size() + 6;
-    while (!pending.empty()) {
-        const auto [item, depth] = pending.back();
-        pending.pop_back();
-        bytes += 2 * (depth + 1) + 2;
-        switch (item->type()) {
-            case json::value_t::object:
-            case json::value_t::array:
-                if (depth + 1 > kStoreMaxDepth) {
-                    throw StoreError("the value for \"" + key + "\" is nested deeper than " +
-                                     std::to_string(kStoreMaxDepth) + " levels; it was not stored");
-                }
-                bytes += 2;
-                if (item->is_object()) {
-                    for (const auto& [member_key, member] : item->items()) {
-                        bytes += member_key.size() + 4;
-                        pending.push_back({&member, depth + 1});
-                    }
-                } else {
-                    for (const json& member : *item) pending.push_back({&member, depth + 1});
-                }
-                break;
-            case json::value_t::string: bytes += item->get_ref<const std::string&>().size() + 2; break;
-            default: bytes += 24; break;
-        }
-        if (bytes > kStoreMaxFileBytes) {
-            throw StoreError("the value for \"" + key + "\" is larger than a store file may be (" +
-                             std::to_string(kStoreMaxFileBytes >> 20) + " MiB); it was not stored");
-        }
-    }
+    add_storable_bytes(key, value, 0, bytes);
 }
 
 }  // namespace
@@ -141,62 +143,179 @@ void write_all(int fd, const char* data, size_t size) {
 class FileOutput {
 public:
     explicit FileOutput(int fd) : fd_(fd) {}
-    void write(const char* s, std::size_t length) {
-        total_ += length;
-        if (total_ > kStoreMaxFileBytes) {
-            throw StoreError("the store file would be larger than " + std::to_string(kStoreMaxFileBytes >> 20) +
-                             " MiB; it was not written");
-        }
-        if (used_ + length > buffer_.size()) flush();
-        if (length >= buffer_.size()) {
-            write_all(fd_, s, length);
-            return;
+    void write(const char* s, size_t length) {
+        if (length > buffer_.size() - used_) {
+            flush();
+            if (length >= buffer_.size()) {
+                count(length);
+                write_all(fd_, s, length);
+                return;
+            }
         }
         std::memcpy(buffer_.data() + used_, s, length);
         used_ += length;
     }
     void write(std::string_view text) { write(text.data(), text.size()); }
     void flush() {
+        count(used_);
         write_all(fd_, buffer_.data(), used_);
         used_ = 0;
     }
 
 private:
+    // Counted before the bytes reach the file, so no more than the limit is written.
+    void count(size_t length) {
+        total_ += length;
+        if (total_ > kStoreMaxFileBytes) {
+            throw StoreError("the store file would be larger than " + std::to_string(kStoreMaxFileBytes >> 20) +
+                             " MiB; it was not written");
+        }
+    }
+
     int fd_;
     std::array<char, 64 * 1024> buffer_;
     size_t used_ = 0;
     uint64_t total_ = 0;
 };
 
+// Writes the store object as dump(2) of the whole object would, straight from
+// the shared values into the file's buffer: no copy of a value, no text of it
+// in memory. Layout and plain texts are written here; numbers with a fraction,
+// texts that need escaping or are not plain ASCII (the library checks their
+// UTF-8) and other rare leaves take the library's own form of that one leaf.
+class StoreSerializer {
+public:
+    explicit StoreSerializer(FileOutput& out) : out_(out) {}
+
+    void entries(const StoreEntries& entries) {
+        if (entries.empty()) {
+            out_.write("{}");
+            return;
+        }
+        out_.write("{\n");
+        bool first = true;
+        for (const auto& [key, value] : entries) {
+            if (!first) out_.write(",\n");
+            first = false;
+            write_member(key, *value, 1);
+        }
+        out_.write("\n}");
+    }
+
+private:
+    // `level`: the containers around `value`, the file's object included.
+    void write_value(const json& value, size_t level) {
+        switch (value.type()) {
+            case json::value_t::object: {
+                check_depth(level);
+                if (value.empty()) {
+                    out_.write("{}");
+                    return;
+                }
+                out_.write("{\n");
+                bool first = true;
+                for (auto it = value.begin(); it != value.end(); ++it) {
+                    if (!first) out_.write(",\n");
+                    first = false;
+                    write_member(it.key(), it.value(), level + 1);
+                }
+                close(level, '}');
+                return;
+            }
+            case json::value_t::array: {
+                check_depth(level);
+                if (value.empty()) {
+                    out_.write("[]");
+                    return;
+                }
+                out_.write("[\n");
+                bool first = true;
+                for (const json& element : value) {
+                    if (!first) out_.write(",\n");
+                    first = false;
+                    indent(level + 1);
+                    write_value(element, level + 1);
+                }
+                close(level, ']');
+                return;
+            }
+            case json::value_t::string: write_text(value.get_ref<const std::string&>(), &value, level); return;
+            case json::value_t::boolean: out_.write(value.get<bool>() ? "true" : "false"); return;
+            case json::value_t::null: out_.write("null"); return;
+            case json::value_t::number_integer: write_number(value.get<json::number_integer_t>()); return;
+            case json::value_t::number_unsigned: write_number(value.get<json::number_unsigned_t>()); return;
+            default: library_form(value, level); return;
+        }
+    }
+
+    void write_member(const std::string& key, const json& value, size_t level) {
+        indent(level);
+        write_text(key, nullptr, level);
+        out_.write(": ");
+        write_value(value, level);
+    }
+
+    // `node`: the string value holding `text`, or null for a key.
+    void write_text(const std::string& text, const json* node, size_t level) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte > 0x7E || byte == '"' || byte == '\\') {
+                library_form(node ? *node : json(text), level);
+                return;
+            }
+        }
+        out_.write("\"");
+        out_.write(text);
+        out_.write("\"");
+    }
+
+    template <typename Integer>
+    void write_number(Integer n) {
+        std::array<char, 24> digits;
+        const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), n);
+        out_.write(digits.data(), static_cast<size_t>(end - digits.data()));
+    }
+
+    // The leaf as dump(2) writes it, its line breaks (a binary value has some)
+    // moved `level` steps in.
+    void library_form(const json& leaf, size_t level) {
+        const std::string form = leaf.dump(2);
+        size_t start = 0;
+        for (size_t end; (end = form.find('\n', start)) != std::string::npos; start = end + 1) {
+            out_.write(form.data() + start, end + 1 - start);
+            indent(level);
+        }
+        out_.write(form.data() + start, form.size() - start);
+    }
+
+    void close(size_t level, char bracket) {
+        out_.write("\n");
+        indent(level);
+        out_.write(&bracket, 1);
+    }
+
+    // A value loaded or set is never this deep; the check keeps the recursion
+    // bounded for any entries passed in.
+    static void check_depth(size_t level) {
+        if (level > kStoreMaxDepth) {
+            throw StoreError("a value is nested deeper than " + std::to_string(kStoreMaxDepth) +
+                             " levels; the store file was not written");
+        }
+    }
+
+    void indent(size_t level) {
+        static const std::string spaces(2 * (kStoreMaxDepth + 1), ' ');
+        out_.write(spaces.data(), 2 * level);
+    }
+
+    FileOutput& out_;
+};
+
 }  // namespace
 
 void write_store(int fd, const StoreEntries& entries) {
     FileOutput file(fd);
-    if (entries.empty()) {
-        file.write("{}");
-        file.flush();
-        return;
-    }
-    // Each value as dump(2) writes it, moved one level in: every line break of
-    // the pretty form gets two more spaces (breaks inside texts are escaped, so
-    // all of them are the layout's). The result equals dump(2) of the whole
-    // object, without building that object.
-    bool first = true;
-    std::string text;
-    for (const auto& [key, value] : entries) {
-        file.write(first ? "{\n  " : ",\n  ");
-        first = false;
-        file.write(json(key).dump());
-        file.write(": ");
-        text = value->dump(2);
-        size_t start = 0;
-        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-            file.write(text.data() + start, end + 1 - start);
-            file.write("  ");
-        }
-        file.write(text.data() + start, text.size() - start);
-    }
-    file.write("\n}");
+    StoreSerializer(file).entries(entries);
     file.flush();
 }
 

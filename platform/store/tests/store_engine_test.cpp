@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <future>
+#include <limits>
 #include <mutex>
 
 #include "temp_folder.hpp"
@@ -49,6 +50,17 @@ std::function<void(int)> writing(const std::string& bytes) {
     return [bytes](int fd) { ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); };
 }
 
+// `depth` arrays, one inside the other, as file text: {"k": [[...]]}.
+std::string nested_file(size_t depth) {
+    return "{\"k\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
+json nested_value(size_t depth) {
+    json value = json::array();
+    for (size_t i = 1; i < depth; ++i) value = json::array({std::move(value)});
+    return value;
+}
+
 TEST(WriteStore, EqualsAnOrderedDumpWithTwoSpaces) {
     const std::vector<std::vector<std::pair<std::string, json>>> cases = {
         {},
@@ -58,15 +70,46 @@ TEST(WriteStore, EqualsAnOrderedDumpWithTwoSpaces) {
          {"SEM", json::array({json::array({"id-1", {{"name", "Mis Datos"}}})})}},
         {{"línea\n\"dos\"", "texto con\nsalto y \"comillas\" ñ"}, {"n", 1.5}},
         {{"big", json::array({std::string(300 * 1024, 'x'), std::string(100, 'y')})}, {"after", true}},
+        {{"numbers", json::array({0, -7, 1765770000000, std::numeric_limits<int64_t>::min(),
+                                  std::numeric_limits<uint64_t>::max(), 0.1, -0.0, 1e20, 5.5, 3.0,
+                                  std::numeric_limits<double>::quiet_NaN()})}},
+        {{"texts", json::array({"", "tab\there", "back\\slash", std::string("nul\0byte", 8), "\x01\x1f\x7f",
+                                "á é ñ ü €", "emoji 😀"})}},
+        {{"", json::object()}, {"ñandú", {{"", ""}, {"clave \"rara\"", {{"a", json::array()}}}}}},
+        {{"empties", json::array({json::array(), json::object(), json::array({json::object()})})}},
+        {{"deep", nested_value(platform::kStoreMaxDepth)}},
+        {{"bytes", json::array({json::binary({1, 2, 3}), json::binary({}, 7)})}},
     };
     for (const auto& pairs : cases) {
         platform::StoreEntries entries;
         ordered_json expected = ordered_json::object();
         for (const auto& [key, value] : pairs) {
             entries.emplace_back(key, std::make_shared<const json>(value));
-            expected[key] = ordered_json::parse(value.dump());
+            expected[key] = ordered_json(value);
         }
         EXPECT_EQ(serialised(entries), expected.dump(2));
+    }
+}
+
+TEST(WriteStore, RefusesWhatCannotBeWrittenAndLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        json value;
+    } cases[] = {
+        {"nested one level too deep", nested_value(platform::kStoreMaxDepth + 1)},
+        {"a text that is not UTF-8", json::array({"ok", std::string("\xff\xfe")})},
+        {"a key that is not UTF-8", {{std::string("\xc3"), 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path file = folder.path() / "out.json";
+        write_file(file, "{\n  \"a\": 1\n}");
+        const platform::StoreEntries entries{{"a", std::make_shared<const json>(2)},
+                                             {"k", std::make_shared<const json>(c.value)}};
+        EXPECT_ANY_THROW(platform::replace_file(file, [&](int fd) { platform::write_store(fd, entries); }));
+        EXPECT_EQ(read_file(file), "{\n  \"a\": 1\n}");
+        EXPECT_EQ(files_in(folder.path()), std::vector<fs::path>{"out.json"});
     }
 }
 
@@ -204,17 +247,6 @@ TEST_F(StoreEngineTest, AnUnreadableFileIsMovedAsideAndNeverOverwritten) {
         EXPECT_EQ(read_file(own.path() / files[1]), bytes);
         EXPECT_EQ(read_file(path), "{\n  \"fresh\": 1\n}");
     }
-}
-
-// `depth` arrays, one inside the other, as file text: {"k": [[...]]}.
-std::string nested_file(size_t depth) {
-    return "{\"k\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
-}
-
-json nested_value(size_t depth) {
-    json value = json::array();
-    for (size_t i = 1; i < depth; ++i) value = json::array({std::move(value)});
-    return value;
 }
 
 TEST_F(StoreEngineTest, AFileNestedTooDeepIsMovedAsideWithoutCrashing) {
