@@ -2,9 +2,11 @@
 // per generated workload; and the command-line driver's JSON text of plans of
 // growing size, with CPU time per plan entry.
 //
-// Neighbours' load moves single solves by 20 % or more; to compare the sizes of a
-// family, take the median of repetitions:
-//   solver_bench --benchmark_filter=growth --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+// Neighbours' load moves single solves by 20 % or more, and it drifts while a family
+// runs. To compare the sizes of a family, take the median of repetitions run in a
+// shuffled order, so a drift falls on every size alike:
+//   solver_bench --benchmark_filter=growth --benchmark_repetitions=3
+//                --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
