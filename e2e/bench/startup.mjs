@@ -17,7 +17,7 @@
 //   BARE_BIN      the bare window (default ../out/platform/bench/bare_webview_bench)
 //   RUNS          measured runs of each program per cache state (default 10)
 import { mkdtemp, mkdir, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 
 import { Capabilities, WebDriver } from 'selenium-webdriver';
@@ -113,6 +113,10 @@ const median = (values) => {
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
+// The machine's one-minute load average, printed beside every figure: a busy
+// machine moves both programs' times.
+const load = () => loadavg()[0].toFixed(1);
+
 const spread = (values) => `${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}`;
 
 const display = await startDisplay();
@@ -157,7 +161,7 @@ try {
         console.log(
           `${state} run ${String(run + 1).padStart(2)} ${name.padEnd(7)}` +
             ` page load ${result.load.toFixed(0).padStart(5)} ms  first paint ${result.paint.toFixed(0).padStart(5)} ms` +
-            `  drawn ${result.drawn.toFixed(0).padStart(5)} ms  PSS ${(result.kib / 1024).toFixed(1).padStart(6)} MiB`,
+            `  drawn ${result.drawn.toFixed(0).padStart(5)} ms  PSS ${(result.kib / 1024).toFixed(1).padStart(6)} MiB  load ${load()}`,
         );
       }
     }
@@ -167,7 +171,7 @@ try {
   await rm(root, { recursive: true, force: true });
 }
 
-console.log('\nmedian (spread) from process start');
+console.log(`\nmedian (spread) from process start; load average now ${load()}`);
 for (const state of ['cold', 'warm']) {
   const figures = {};
   for (const [name] of programs) {
