@@ -57,16 +57,8 @@ async function startInstance(args = [], { runtimeName = 'runtime' } = {}) {
   return instance;
 }
 
-// Runs the program as a later launch in the instance's environment; its exit code.
-function launchAgain(instance, args) {
-  return new Promise((done, fail) => {
-    const child = spawn(programPath, args, { env: instance.env, stdio: 'ignore' });
-    child.once('error', fail);
-    child.once('exit', (code, signal) => done(signal ?? code));
-  });
-}
-
-// Like launchAgain, with what the launch wrote to standard error.
+// Runs the program as a later launch in the instance's environment; its exit code
+// and what it wrote to standard error.
 function launchAgainWithErrors(instance, args) {
   return new Promise((done, fail) => {
     const child = spawn(programPath, args, { env: instance.env, stdio: ['ignore', 'ignore', 'pipe'] });
@@ -75,6 +67,11 @@ function launchAgainWithErrors(instance, args) {
     child.once('error', fail);
     child.once('close', (code, signal) => done({ code: signal ?? code, stderr }));
   });
+}
+
+// A later launch's exit code.
+async function launchAgain(instance, args) {
+  return (await launchAgainWithErrors(instance, args)).code;
 }
 
 // Records both deep-link events in the page, in the order they arrive.
@@ -113,6 +110,18 @@ async function programsOn(instance) {
     }
   }
   return found;
+}
+
+// A later launch with the callback exits 0 and raises both events in the running
+// instance, which stays the only program on its display.
+async function assertHandsOverCallback(instance) {
+  await listenForDeepLinks(instance);
+  assert.equal(await launchAgain(instance, [CALLBACK]), 0);
+  assert.deepEqual((await seenDeepLinks(instance, 2)).map((seen) => seen.event), [
+    'deep-link://new-url',
+    'deep-link-received',
+  ]);
+  assert.deepEqual(await programsOn(instance), [instance.pid]);
 }
 
 test('a later launch with the sign-in callback hands it over: both events arrive in order', async () => {
@@ -180,13 +189,7 @@ test('after the running instance is killed a new launch starts normally and rece
     await instance.driver.wait(async () => !(await programsOn(instance)).includes(killed), 10000);
     await instance.open();
     assert.notEqual(instance.pid, killed);
-    await listenForDeepLinks(instance);
-    assert.equal(await launchAgain(instance, [CALLBACK]), 0);
-    assert.deepEqual((await seenDeepLinks(instance, 2)).map((seen) => seen.event), [
-      'deep-link://new-url',
-      'deep-link-received',
-    ]);
-    assert.deepEqual(await programsOn(instance), [instance.pid]);
+    await assertHandsOverCallback(instance);
   } finally {
     await instance.quit();
   }
@@ -199,13 +202,7 @@ test('with a runtime folder too long for a socket address a later launch still h
     const socket = join(instance.env.XDG_RUNTIME_DIR, `${identifier}-sic`);
     assert.ok(Buffer.byteLength(socket) >= 108, 'the socket path fits an address after all');
     assert.ok((await lstat(socket)).isSocket(), 'no socket beside the lock');
-    await listenForDeepLinks(instance);
-    assert.equal(await launchAgain(instance, [CALLBACK]), 0);
-    assert.deepEqual((await seenDeepLinks(instance, 2)).map((seen) => seen.event), [
-      'deep-link://new-url',
-      'deep-link-received',
-    ]);
-    assert.deepEqual(await programsOn(instance), [instance.pid]);
+    await assertHandsOverCallback(instance);
   } finally {
     await instance.quit();
   }
