@@ -36,15 +36,28 @@ export function pageOf(app) {
 
     path,
 
-    /** Waits until `check()` holds; a check that throws (an element not there yet) counts as not yet. */
+    /**
+     * Waits until `check()` holds and gives its last answer; a check that throws (an element not
+     * there yet) counts as not yet.
+     */
     async waitFor(check, message) {
+      let last;
       await driver().wait(async () => {
         try {
-          return await check();
+          return (last = await check());
         } catch {
           return false;
         }
       }, WAIT, message);
+      return last;
+    },
+
+    /** Makes the window `width` px wide and waits until the page has drawn at that width. */
+    async resize(width, height = 800) {
+      await driver().manage().window().setRect({ width, height });
+      await driver().wait(async () => (await driver().executeScript('return innerWidth')) === width, WAIT, 'the window did not resize');
+      // The page hears of the new size in its next rendering update, before that update's frame callbacks.
+      await driver().executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()))');
     },
 
     /** The open dialog's title from its text content: the driver's visible-text rule misses a dialog still fading in. */

@@ -71,24 +71,8 @@ async function textOf(css) {
   return element ? page.textOf(element) : null;
 }
 
-async function waitFor(check, message) {
-  let last;
-  await app.driver.wait(
-    async () => {
-      try {
-        return (last = await check());
-      } catch {
-        return false;
-      }
-    },
-    WAIT,
-    message,
-  );
-  return last;
-}
-
 const waitForText = (css, pieces) =>
-  waitFor(async () => {
+  page.waitFor(async () => {
     const text = await textOf(css);
     return text !== null && pieces.every((piece) => text.includes(piece));
   }, `${css} did not show ${pieces.join(', ')}`);
@@ -133,7 +117,7 @@ test('a running class counts down to its end; set before its start, the card swi
 test('probabilities, the to-do ring and the upcoming events of the seeded semester', async () => {
   await page.frameReady();
   await app.setClock('2026-06-01T10:15:20');
-  const probabilities = await waitFor(async () => {
+  const probabilities = await page.waitFor(async () => {
     const text = await widgetText('Probabilidades');
     return text.includes('60%') && text;
   }, 'the probability did not show');
@@ -161,7 +145,7 @@ test('an upcoming event opens the calendar on its day and leaves no fragment', a
   );
   await row.click();
   await page.waitForPath('/calendario/');
-  await waitFor(async () => (await app.driver.executeScript('return location.hash')) === '', 'the fragment was left');
+  await page.waitFor(async () => (await app.driver.executeScript('return location.hash')) === '', 'the fragment was left');
   await app.driver.wait(
     until.elementLocated(By.css('button[data-date="2026-06-05"][aria-pressed="true"]')),
     WAIT,
@@ -185,7 +169,7 @@ test('one to-do is enough for the widgets; deleting it brings back the welcome l
   const dialog = await app.driver.wait(until.elementLocated(By.css('[role="dialog"]')), WAIT, 'the editor did not open');
   await page.transitionsDone();
   await dialog.findElement(By.xpath('.//button[normalize-space()="Eliminar"]')).click();
-  await waitFor(
+  await page.waitFor(
     async () => (await app.driver.findElements(By.css('li[data-todo-id="solo"]'))).length === 0,
     'the to-do was not deleted',
   );

@@ -8,7 +8,7 @@ import { promisify } from 'node:util';
 import { By, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
-import { byText, pageOf, WAIT } from '../lib/page.mjs';
+import { buttonByText, byText, pageOf, WAIT } from '../lib/page.mjs';
 
 let app;
 let page;
@@ -20,15 +20,6 @@ before(async () => {
 after(async () => {
   await app?.quit();
 });
-
-const button = (text) => By.xpath(`//button[normalize-space(.)=${JSON.stringify(text)}]`);
-
-async function resize(width) {
-  await app.driver.manage().window().setRect({ width, height: 800 });
-  await app.driver.wait(async () => (await app.driver.executeScript('return innerWidth')) === width, WAIT, 'the window did not resize');
-  // The page hears of the new size in its next rendering update, before that update's frame callbacks.
-  await app.driver.executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()))');
-}
 
 async function openAction(title) {
   await page.click(By.xpath(`//button[.//*[normalize-space(.)=${JSON.stringify(title)}]]`));
@@ -59,7 +50,7 @@ async function closePanel() {
 }
 
 test('below 64rem the panel rises from the bottom, from 64rem it is a 24rem panel at the right', async () => {
-  await resize(800);
+  await page.resize(800);
   await openAction('Vista Previa');
   const sheet = await settledPanel();
   assert.equal(sheet.form, 'sheet');
@@ -67,7 +58,7 @@ test('below 64rem the panel rises from the bottom, from 64rem it is a 24rem pane
   assert.ok(sheet.height <= 0.85 * sheet.vh + 1, `sheet height ${sheet.height} of ${sheet.vh}`);
   await closePanel();
 
-  await resize(1280);
+  await page.resize(1280);
   await openAction('Vista Previa');
   const panel = await settledPanel();
   assert.equal(panel.form, 'panel');
@@ -78,12 +69,12 @@ test('below 64rem the panel rises from the bottom, from 64rem it is a 24rem pane
 
 test('the tour starts at step 1 on every opening', async () => {
   await openAction('Vista Previa');
-  for (let i = 0; i < 3; i++) await page.click(button('Siguiente'));
+  for (let i = 0; i < 3; i++) await page.click(buttonByText('Siguiente'));
   await app.driver.wait(until.elementLocated(byText('Notas y Escenarios')), WAIT);
   await closePanel();
   await openAction('Vista Previa');
   await app.driver.wait(until.elementLocated(byText('Bienvenido a Zelbora')), WAIT);
-  assert.equal((await app.driver.findElements(button('Anterior'))).length, 0);
+  assert.equal((await app.driver.findElements(buttonByText('Anterior'))).length, 0);
   await closePanel();
 });
 
