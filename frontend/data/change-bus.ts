@@ -71,6 +71,11 @@ export class ChangeBus {
 		return (this.unhandled.get(queueKey(event)) ?? 0) > 1;
 	}
 
+	/** Whether an event of that semester and feature was emitted and is not yet fully handled. */
+	hasUnhandled(semesterId: string, feature: Feature): boolean {
+		return this.unhandled.has(queueKey({ semesterId, feature }));
+	}
+
 	subscribe(feature: Feature, handler: ChangeHandler): () => void {
 		return this.add({ feature, handler });
 	}

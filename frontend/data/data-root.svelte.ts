@@ -270,6 +270,20 @@ export class DataRoot {
 		this.fill(lists);
 	}
 
+	/**
+	 * `loadCurrentSemester` from inside the change-bus queue. A collection with a local change
+	 * still queued keeps what it holds: the store lacks that change until its event is handled,
+	 * which then writes the collection, remote changes applied to it included.
+	 */
+	async reloadCurrentSemesterInQueue(): Promise<void> {
+		const id = this.activeId;
+		const lists = await this.readLists(id);
+		if (this.activeId !== id) return;
+		for (const feature of ENTITY_FEATURES) {
+			if (!this.bus.hasUnhandled(id, feature)) this.managerFor(feature).fromSerial(lists[feature]);
+		}
+	}
+
 	managerFor(feature: 'preferences'): PreferencesManager;
 	managerFor(feature: 'ramos'): RamosManager;
 	managerFor(feature: 'schedule'): ScheduleManager;

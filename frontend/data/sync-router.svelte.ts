@@ -38,7 +38,7 @@ export interface SyncRouterRoot {
 	removeSilentInQueue(id: string): Promise<void>;
 	selectInQueue(id: string): Promise<void>;
 	ensureActiveInQueue(id?: string): Promise<void>;
-	loadCurrentSemester(): Promise<void>;
+	reloadCurrentSemesterInQueue(): Promise<void>;
 }
 
 
@@ -292,7 +292,8 @@ export class SyncRouter {
 			await this._persistDirect(feature, event.semesterId, event.entityId, payload);
 		}
 		if (semesterChanged) await this.repairActiveSemester();
-		await this.root.loadCurrentSemester();
+		// The user's edits made meanwhile are in memory, their events queued behind this apply.
+		await this.root.reloadCurrentSemesterInQueue();
 	}
 
 	/** A row older than what this device knows of the entity now (a push answered meanwhile). */

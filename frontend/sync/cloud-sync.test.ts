@@ -172,6 +172,30 @@ describe('remote apply', () => {
 		expect([root.ramos.list(), file.contents().a_RMS]).toEqual([expected, expected]);
 	});
 
+	// The user's edit lands in memory at once; its event waits behind the apply, whose reload
+	// must not put the stored lists over it.
+	it.each([
+		['a semester row', 'semesters', 'a', { name: 'Activo' }],
+		['a course of the active semester', 'ramos', 'r2', course('Física')],
+		['a to-do of another semester', 'todos', 't1', todo('uno')]
+	])('a course added while an apply of %s runs is kept', async (_name, feature, entityId, payload) => {
+		const { root, table, adapter, file, store, settled } = await signedIn(three);
+		remote(table, feature === 'todos' ? 'b' : 'a', feature, entityId, payload);
+		const save = store.save.bind(store);
+		let added: string | null = null;
+		vi.spyOn(store, 'save').mockImplementation(async (key, value) => {
+			// The pull writes only bookkeeping keys; the first other write is the apply's.
+			if (!key.startsWith('ZELBORA_V2_')) added ??= root.ramos.add(course('Química'));
+			return save(key, value);
+		});
+		await adapter._tick();
+		await settled();
+		expect(added).not.toBeNull();
+		const names = (pairs: unknown) => (pairs as [string, { name: string }][]).map(([, c]) => c.name).sort();
+		const expected = feature === 'ramos' ? ['Cálculo', 'Física', 'Química'] : ['Cálculo', 'Química'];
+		expect([names(root.ramos.list()), names(file.contents().a_RMS)]).toEqual([expected, expected]);
+	});
+
 	it("a new device's empty placeholder yields to the account's semesters", async () => {
 		const table = new FakeTable();
 		remote(table, 'x', 'semesters', 'x', { name: 'Otoño' });
