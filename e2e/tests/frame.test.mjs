@@ -29,10 +29,6 @@ const path = () => page.path();
 const buttonTexts = async (css) => Promise.all((await $$(css)).map(textOf));
 const displayed = async (css) => (await $$(css)).length > 0 && (await $(css)).isDisplayed();
 
-async function resize(width) {
-  await app.driver.manage().window().setRect({ width, height: 800 });
-  await app.driver.wait(async () => (await app.driver.executeScript('return innerWidth')) === width, WAIT);
-}
 
 test('after the data has loaded the dashboard shows inside the frame', async () => {
   await frameReady();
@@ -67,7 +63,7 @@ test('the theme colour is taken once, from the loading screen or the stored them
 });
 
 test('the sidebar navigates and marks the current section', async () => {
-  await resize(1200);
+  await page.resize(1200);
   await $('nav.sidebar').findElement(By.xpath('.//button[normalize-space()="Horarios"]')).click();
   await waitForPath('/horarios/');
   const current = await textOf(await $('nav.sidebar [aria-current="page"]'));
@@ -85,16 +81,16 @@ test('a path without its trailing "/" is completed', async () => {
 });
 
 test('the sidebar shows from 640 px, the tab bar below', async () => {
-  await resize(639);
+  await page.resize(639);
   assert.equal(await displayed('nav.sidebar'), false);
   assert.equal(await displayed('nav.tabbar'), true);
-  await resize(640);
+  await page.resize(640);
   assert.equal(await displayed('nav.sidebar'), true);
   assert.equal(await displayed('nav.tabbar'), false);
 });
 
 test('at 600 px the tab bar opens the "Más secciones" sheet', async () => {
-  await resize(600);
+  await page.resize(600);
   assert.deepEqual(await buttonTexts('nav.tabbar button'), ['Zelbora', 'Horarios', 'Notas', 'Calendario', 'Más']);
 
   await $('nav.tabbar').findElement(By.xpath('.//button[normalize-space()="Zelbora"]')).click();
@@ -126,7 +122,7 @@ test('at 600 px the tab bar opens the "Más secciones" sheet', async () => {
       return { opacity: getComputedStyle(tab).opacity, matches: getComputedStyle(tab).color === expected };`);
   await app.driver.wait(async () => (await moreLook()).opacity === '1', WAIT, '"Más" is not drawn active');
   assert.deepEqual(await moreLook(), { opacity: '1', matches: true });
-  await resize(1200);
+  await page.resize(1200);
 });
 
 test('an unknown path shows the error page without the frame, and "Volver al inicio" leads back', async () => {
@@ -142,7 +138,7 @@ test('an unknown path shows the error page without the frame, and "Volver al ini
 });
 
 test('a collapsed sidebar stays collapsed after a restart', async () => {
-  await resize(1200);
+  await page.resize(1200);
   await frameReady();
   await $('nav.sidebar button[aria-label="Colapsar sidebar"]').click();
   await app.driver.wait(until.elementLocated(By.css('nav.sidebar.collapsed')), WAIT);

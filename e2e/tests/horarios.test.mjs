@@ -6,10 +6,13 @@ import { after, before, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
+import { pageOf } from '../lib/page.mjs';
 
 let app;
+let page;
 before(async () => {
   app = await launch();
+  page = pageOf(app);
 });
 after(async () => {
   await app?.quit();
@@ -26,10 +29,6 @@ const button = (text, within = TOOLBAR) =>
 // Wednesday of the week 2 mar – 8 mar 2026.
 const CLOCK = '2026-03-04T10:00';
 
-async function resize(width) {
-  await app.driver.manage().window().setRect({ width, height: 800 });
-  await app.driver.wait(async () => (await app.driver.executeScript('return innerWidth')) === width, WAIT);
-}
 
 async function openTimetable() {
   await app.driver.get('app://localhost/horarios/');
@@ -95,7 +94,7 @@ const blockBox = (blockId) =>
   );
 
 test('"Clase" creates a weekly entry on Monday drawn at 08:00–09:30', async () => {
-  await resize(1200);
+  await page.resize(1200);
   await openTimetable();
   await click(button('Clase'));
   const editor = await dialog('Nuevo Horario');
@@ -137,7 +136,7 @@ test('stored entries open their editors; Escape closes only the one-off editor',
       ],
     },
   });
-  await resize(1200);
+  await page.resize(1200);
   await openTimetable();
   await app.driver.wait(async () => (await blockBox('w1-3')) !== null, WAIT, 'the weekly entry is not drawn');
   assert.equal(await blockBox('x1'), null);

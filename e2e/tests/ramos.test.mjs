@@ -7,10 +7,13 @@ import { after, before, test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
+import { pageOf } from '../lib/page.mjs';
 
 let app;
+let page;
 before(async () => {
   app = await launch();
+  page = pageOf(app);
 });
 after(async () => {
   await app?.quit();
@@ -35,10 +38,6 @@ const drawerOpen = () =>
     .some((dialog) => !dialog.closest('[inert]') && dialog.textContent.trim().startsWith('Detalle del Ramo'))`);
 const headerName = () => script('const f = document.querySelector("#semesters .band input"); return f ? f.value : null');
 
-async function resize(width) {
-  await app.driver.manage().window().setRect({ width, height: 800 });
-  await waitFor(async () => (await script('return innerWidth')) === width, `the window did not become ${width} px wide`);
-}
 
 async function openCourses(hash = '') {
   await app.driver.get(`app://localhost/ramos/${hash}`);
@@ -58,7 +57,7 @@ async function waitForStore(check, message) {
 /** Restarts the program on exactly this store file and opens the courses page. */
 async function seed(storeFile, width = 1200) {
   await app.restart({ storeFile });
-  await resize(width);
+  await page.resize(width);
   await openCourses();
 }
 
@@ -88,7 +87,7 @@ async function clickButton(name, within = 'body') {
 }
 
 test('semesters: a fresh start, creating, renaming and deleting the active one', async () => {
-  await resize(1200);
+  await page.resize(1200);
   await openCourses();
   await waitFor(async () => (await headerName()) === 'Mis Datos', 'the header does not show "Mis Datos"');
   assert.equal(await textOf(await $('#semesters .library-heading')), 'Biblioteca (1)');
@@ -304,7 +303,7 @@ test('at 600 px a course tile of "Más secciones" opens the drawer', async () =>
 });
 
 test('arriving at "#semesters" makes the semester card shine once', async () => {
-  await resize(1200);
+  await page.resize(1200);
   // From another page, so the courses page mounts anew.
   await app.driver.get('app://localhost/');
   await openCourses('#semesters');
