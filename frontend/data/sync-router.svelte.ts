@@ -32,6 +32,8 @@ export interface SyncRouterRoot {
 	readonly activeId: string;
 	readonly semestres: ReadonlyMap<string, Semester>;
 	readonly preferences: { toSerial(): unknown };
+	/** Whether the active semester's collections in memory hold anything. */
+	readonly hasData: boolean;
 	managerFor(feature: EntityFeature): RouterCollection;
 	toOne(id: string): Semester | null;
 	fromOne(id: string, record: Semester): void;
@@ -309,6 +311,8 @@ export class SyncRouter {
 			active !== '' &&
 			!this._pushedSemesters.has(active) &&
 			this.root.semestres.size > 1 &&
+			// An edit whose save is still queued behind this apply is in memory only.
+			!this.root.hasData &&
 			!(await this._semesterHasRealContent(active));
 		// A stable sort: equal names keep their registry order.
 		const firstByName = () => [...this.root.semestres].sort(([, a], [, b]) => a.name.localeCompare(b.name))[0][0];

@@ -17,12 +17,16 @@ afterEach(() => {
 	vi.restoreAllMocks();
 });
 
-async function signedIn(initial: Record<string, unknown>, table = new FakeTable(), userId = 'u1') {
+type DataLayer = ReturnType<typeof createDataLayer>;
+
+/** beforeSync runs once the data has loaded, before the adapter's first tick. */
+async function signedIn(initial: Record<string, unknown>, table = new FakeTable(), userId = 'u1', beforeSync?: (layer: DataLayer) => void) {
 	vi.spyOn(console, 'log').mockImplementation(() => {});
 	vi.spyOn(console, 'warn').mockImplementation(() => {});
 	const layer = createDataLayer(initial, { push: true });
 	await layer.root.init();
 	await layer.settled();
+	beforeSync?.(layer);
 	const router = layer.root.syncRouter;
 	const adapter = new PollingSyncAdapter({
 		table,
@@ -194,6 +198,38 @@ describe('remote apply', () => {
 		const names = (pairs: unknown) => (pairs as [string, { name: string }][]).map(([, c]) => c.name).sort();
 		const expected = feature === 'ramos' ? ['Cálculo', 'Física', 'Química'] : ['Cálculo', 'Química'];
 		expect([names(root.ramos.list()), names(file.contents().a_RMS)]).toEqual([expected, expected]);
+	});
+
+	it("a course added to a new device's placeholder while the account's semesters arrive keeps the placeholder", async () => {
+		const table = new FakeTable();
+		remote(table, 'x', 'semesters', 'x', { name: 'Otoño' });
+		remote(table, 'x', 'ramos', 'r1', course('Cálculo'));
+		let placeholder = '';
+		const { root, file, settled } = await signedIn({}, table, 'u1', ({ root, store }) => {
+			placeholder = root.activeId;
+			const save = store.save.bind(store);
+			let added = false;
+			vi.spyOn(store, 'save').mockImplementation(async (key, value) => {
+				// The pull writes only bookkeeping keys; the first other write is the apply's.
+				if (!added && !key.startsWith('ZELBORA_V2_')) {
+					added = true;
+					root.ramos.add(course('Química'));
+				}
+				return save(key, value);
+			});
+		});
+		await settled();
+		const names = (pairs: unknown) => ((pairs ?? []) as [string, { name: string }][]).map(([, c]) => c.name);
+		expect([root.activeId, names(root.ramos.list()), names(file.contents()[`${placeholder}_RMS`])]).toEqual([
+			placeholder,
+			['Química'],
+			['Química']
+		]);
+		expect([...root.semestres.keys()].sort()).toEqual([placeholder, 'x'].sort());
+		expect(table.rows.filter((r) => r.feature === 'ramos').map((r) => (r.payload as { name: string }).name).sort()).toEqual([
+			'Cálculo',
+			'Química'
+		]);
 	});
 
 	it("a new device's empty placeholder yields to the account's semesters", async () => {
