@@ -29,7 +29,6 @@ const path = () => page.path();
 const buttonTexts = async (css) => Promise.all((await $$(css)).map(textOf));
 const displayed = async (css) => (await $$(css)).length > 0 && (await $(css)).isDisplayed();
 
-
 test('after the data has loaded the dashboard shows inside the frame', async () => {
   await frameReady();
   assert.equal(await path(), '/');

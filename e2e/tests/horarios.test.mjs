@@ -29,7 +29,6 @@ const button = (text, within = TOOLBAR) =>
 // Wednesday of the week 2 mar – 8 mar 2026.
 const CLOCK = '2026-03-04T10:00';
 
-
 async function openTimetable() {
   await app.driver.get('app://localhost/horarios/');
   await app.driver.wait(until.elementLocated(By.css('[data-testid="timetable"]')), WAIT, 'the timetable did not appear');

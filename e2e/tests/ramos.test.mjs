@@ -38,7 +38,6 @@ const drawerOpen = () =>
     .some((dialog) => !dialog.closest('[inert]') && dialog.textContent.trim().startsWith('Detalle del Ramo'))`);
 const headerName = () => script('const f = document.querySelector("#semesters .band input"); return f ? f.value : null');
 
-
 async function openCourses(hash = '') {
   await app.driver.get(`app://localhost/ramos/${hash}`);
   await app.driver.wait(until.elementLocated(By.css('#semesters')), WAIT, 'the courses page did not appear');
