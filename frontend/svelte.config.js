@@ -44,7 +44,10 @@ const config = {
 		},
 		// A fixed version keeps two builds of the same sources byte-identical,
 		// which the embedded asset table relies on.
-		version: { name: version }
+		version: { name: version },
+		// Styles are written into each page: stylesheets fetched apart hold back
+		// both the first paint and the start of the scripts.
+		inlineStyleThreshold: Infinity
 	}
 };
 

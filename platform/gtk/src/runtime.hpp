@@ -80,6 +80,10 @@ void install_navigation_policy(Runtime& runtime, WebKitWebView* view);
 // page_process.cpp: reloads the start page when the page process ends.
 void install_page_process_watch(Runtime& runtime, WebKitWebView* view);
 
+// painting.cpp: paints pages on the CPU where GL is software-rendered; before
+// any thread or page process starts.
+void choose_page_painting();
+
 // asset_scheme.cpp: serves the embedded front end under app://localhost/.
 void register_asset_scheme(WebKitWebContext* context, const config::EmbeddedAssetTable& assets);
 

@@ -121,6 +121,7 @@ ShellBuilder& ShellBuilder::command_line(std::vector<std::string> args) {
 
 Shell ShellBuilder::build(config::ApplicationContext context) {
     silence_logs();
+    choose_page_painting();
     if (!gtk_init_check(nullptr, nullptr)) throw ShellError("cannot open the display");
 
     auto runtime = std::make_unique<Runtime>(std::move(context), std::move(setup_), automation_requested(args_));

@@ -1,0 +1,35 @@
+// How the page process paints. Without a GPU, WebKit's GL runs on Mesa's
+// software rasteriser, where painting with Skia on "the GPU" compiles each of
+// its shaders on the CPU and keeps their code: slower to the first frame and
+// tens of MB more memory than Skia's CPU painting, which is then chosen.
+#include <glib.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "runtime.hpp"
+
+namespace platform {
+namespace {
+
+bool has_gpu_render_node() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    return false;
+}
+
+bool software_gl_forced() {
+    const char* value = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+    return value && *value && g_strcmp0(value, "0") != 0 && g_ascii_strcasecmp(value, "false") != 0;
+}
+
+}  // namespace
+
+void choose_page_painting() {
+    if (software_gl_forced() || !has_gpu_render_node())
+        // The page process inherits this; a value the user set is kept.
+        g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
+}  // namespace platform
