@@ -34,7 +34,8 @@ async function retry(attempt, what) {
   throw new Error(`${what}: ${last?.message}`);
 }
 
-export async function launchAttached() {
+// extraEnv: variables added to the program's environment.
+export async function launchAttached({ extraEnv = {} } = {}) {
   const root = await mkdtemp(join(tmpdir(), 'zelbora-e2e-'));
   const dataHome = join(root, 'data');
   const runtimeDir = join(root, 'runtime');
@@ -49,6 +50,7 @@ export async function launchAttached() {
     XDG_RUNTIME_DIR: runtimeDir,
     ZELBORA_AUTOMATION: '1',
     WEBKIT_INSPECTOR_SERVER: inspector,
+    ...extraEnv,
   };
   delete env.WAYLAND_DISPLAY;
   const program = spawn(programPath, [], { env, stdio: 'ignore' });

@@ -3,7 +3,7 @@
 // soon after, a dialog says so and the program ends once the store is written.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { readFile } from 'node:fs/promises';
+import { readdir, readFile } from 'node:fs/promises';
 import { afterEach, test } from 'node:test';
 import { promisify } from 'node:util';
 
@@ -95,3 +95,25 @@ test('a page process that dies again soon after: a dialog, then the program writ
   assert.equal(await ended, 101);
   assert.deepEqual(await app.readStoreFile('marca.json'), { nota: 'antes del cierre' });
 });
+
+// Without a GPU, GL is software-rendered and the page process paints on the CPU;
+// a choice made in the environment is kept.
+const hasRenderNode = await readdir('/dev/dri').then(
+  (names) => names.some((name) => name.startsWith('renderD')),
+  () => false,
+);
+for (const [setting, expected] of [
+  [undefined, process.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING ?? (hasRenderNode ? undefined : '1')],
+  ['0', '0'],
+]) {
+  test(`the page process's CPU painting with WEBKIT_SKIA_ENABLE_CPU_RENDERING ${setting ?? 'unset'}`, async () => {
+    app = await launchAttached({
+      extraEnv: setting === undefined ? {} : { WEBKIT_SKIA_ENABLE_CPU_RENDERING: setting },
+    });
+    const [pid] = await pageProcesses();
+    assert.ok(pid, 'the program has a page process');
+    const environment = (await readFile(`/proc/${pid}/environ`, 'utf8')).split('\0');
+    const value = environment.find((entry) => entry.startsWith('WEBKIT_SKIA_ENABLE_CPU_RENDERING='))?.split('=')[1];
+    assert.equal(value, expected);
+  });
+}
