@@ -19,9 +19,13 @@ bool has_gpu_render_node() {
     return false;
 }
 
+// Read as Mesa reads it: only these values switch software rendering on.
 bool software_gl_forced() {
     const char* value = g_getenv("LIBGL_ALWAYS_SOFTWARE");
-    return value && *value && g_strcmp0(value, "0") != 0 && g_ascii_strcasecmp(value, "false") != 0;
+    if (!value) return false;
+    for (const char* on : {"1", "true", "y", "yes"})
+        if (g_ascii_strcasecmp(value, on) == 0) return true;
+    return false;
 }
 
 }  // namespace
