@@ -23,6 +23,16 @@ export function pageOf(app) {
     return null;
   }
 
+  // The element's box is the same two animation frames apart.
+  const standsStill = (element) =>
+    driver().executeAsyncScript(
+      `const [element, done] = arguments;
+       const box = () => JSON.stringify(element.getBoundingClientRect());
+       const before = box();
+       requestAnimationFrame(() => requestAnimationFrame(() => done(box() === before)));`,
+      element,
+    );
+
   const page = {
     /** Resolves once the frame (its title bar) shows, that is once the data root has loaded. */
     async frameReady() {
@@ -74,11 +84,15 @@ export function pageOf(app) {
       );
     },
 
-    /** Clicks once the driver accepts it: it refuses clicks while a dialog slides in or the view settles. */
+    /**
+     * Clicks once the element stands still and the driver accepts the click. A button that moves
+     * between the press and the release (a panel still sliding in) takes no click.
+     */
     async click(target) {
       await driver().wait(async () => {
         try {
           const element = target instanceof By ? await driver().findElement(target) : await target;
+          if (!(await standsStill(element))) return false;
           await element.click();
           return true;
         } catch (error) {
