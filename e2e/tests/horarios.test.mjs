@@ -50,18 +50,7 @@ async function dialog(title) {
   return found;
 }
 
-// The driver may refuse a click while the view settles after a resize or a slide; try until it takes.
-async function click(element) {
-  await app.driver.wait(async () => {
-    try {
-      await (await element).click();
-      return true;
-    } catch (error) {
-      if (error.name === 'ElementNotInteractableError') return false;
-      throw error;
-    }
-  }, WAIT, 'the element never took a click');
-}
+const click = (element) => page.click(element);
 
 const pressEscape = () => app.driver.actions().sendKeys(Key.ESCAPE).perform();
 

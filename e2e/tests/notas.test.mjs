@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
+import { pageOf } from '../lib/page.mjs';
 
 const WAIT = 20000;
 const solverCli = fileURLToPath(new URL('../../out/solver/solver_cli', import.meta.url));
@@ -56,16 +57,14 @@ async function waitPlaceholder(name, text) {
   );
 }
 
+const buttonBy = (text) => By.xpath(`//button[normalize-space(.)=${JSON.stringify(text)} or @aria-label=${JSON.stringify(text)}]`);
+
 async function buttonNamed(text) {
-  const xpath = `//button[normalize-space(.)=${JSON.stringify(text)} or @aria-label=${JSON.stringify(text)}]`;
-  await app.driver.wait(until.elementLocated(By.xpath(xpath)), WAIT, `no button ${text}`);
-  const [button] = await app.driver.findElements(By.xpath(xpath));
-  return button;
+  return app.driver.wait(until.elementLocated(buttonBy(text)), WAIT, `no button ${text}`);
 }
 
-async function click(text) {
-  await (await buttonNamed(text)).click();
-}
+// A button in a dialog or drawer still sliding in takes no click: the shared click waits for it.
+const click = (text) => pageOf(app).click(buttonBy(text));
 
 async function enterGrade(name, value) {
   const field = await $(`#grade-${name}`);

@@ -81,8 +81,7 @@ async function replaceText(field, text, key) {
 }
 
 async function clickButton(name, within = 'body') {
-  const button = await (await $(within)).findElement(By.xpath(`.//button[normalize-space()="${name}" or @aria-label="${name}"]`));
-  await button.click();
+  await page.click((await $(within)).findElement(By.xpath(`.//button[normalize-space()="${name}" or @aria-label="${name}"]`)));
 }
 
 test('semesters: a fresh start, creating, renaming and deleting the active one', async () => {
