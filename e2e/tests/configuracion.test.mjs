@@ -70,7 +70,7 @@ test('"Limpiar datos" leaves only the registry of a fresh start, the session fil
   await openSettings();
   await (await app.driver.findElement(By.xpath('//button[normalize-space(.)="Limpiar datos"]'))).click();
   await app.driver.wait(until.elementLocated(byText('¿Limpiar datos locales?')), WAIT);
-  await (await app.driver.findElement(By.xpath('//button[normalize-space(.)="Limpiar"]'))).click();
+  await pageOf(app).click(By.xpath('//button[normalize-space(.)="Limpiar"]'));
   const contents = await storeFile((c) => !('PRE' in c) && 'SEM' in c);
   assert.deepEqual(Object.keys(contents).sort(), ['ACT', 'SEM']);
   assert.deepEqual(contents.SEM.map(([, s]) => s.name), ['Mis Datos']);

@@ -106,7 +106,7 @@ test('at 600 px the tab bar opens the "Más secciones" sheet', async () => {
   await app.driver.wait(async () => (await $$('[aria-label="Más secciones"]')).length === 0, WAIT);
   await (await more()).click();
   await app.driver.wait(until.elementLocated(By.css('[aria-label="Más secciones"]')), WAIT);
-  await $('[aria-label="Más secciones"]').findElement(By.xpath('.//button[normalize-space()="Ramos"]')).click();
+  await page.click($('[aria-label="Más secciones"]').findElement(By.xpath('.//button[normalize-space()="Ramos"]')));
   await waitForPath('/ramos/');
   assert.equal((await $$('[aria-label="Más secciones"]')).length, 0);
   // "Más" is drawn active in the colour of the active secondary section.
