@@ -50,8 +50,6 @@ async function dialog(title) {
   return found;
 }
 
-const click = (element) => page.click(element);
-
 const pressEscape = () => app.driver.actions().sendKeys(Key.ESCAPE).perform();
 
 async function noDialog() {
@@ -84,7 +82,7 @@ const blockBox = (blockId) =>
 test('"Clase" creates a weekly entry on Monday drawn at 08:00–09:30', async () => {
   await page.resize(1200);
   await openTimetable();
-  await click(button('Clase'));
+  await page.click(button('Clase'));
   const editor = await dialog('Nuevo Horario');
   const values = await app.driver.executeScript(
     `const d = arguments[0];
@@ -101,7 +99,7 @@ test('"Clase" creates a weekly entry on Monday drawn at 08:00–09:30', async ()
     if ((await monday.getAttribute('aria-pressed')) !== 'true') await monday.click().catch(() => {});
     return create.isEnabled();
   }, WAIT, '"Crear" stayed disabled');
-  await click(create);
+  await page.click(create);
   await noDialog();
 
   const list = await scheduleWhen((l) => l.length === 1);
@@ -129,26 +127,26 @@ test('stored entries open their editors; Escape closes only the one-off editor',
   await app.driver.wait(async () => (await blockBox('w1-3')) !== null, WAIT, 'the weekly entry is not drawn');
   assert.equal(await blockBox('x1'), null);
 
-  await click(button('Calendario'));
+  await page.click(button('Calendario'));
   await app.driver.wait(async () => (await blockBox('x1')) !== null, WAIT, 'the one-off event is not drawn');
-  await click($('[data-block-id="x1"]'));
+  await page.click($('[data-block-id="x1"]'));
   await dialog('Editar evento');
   await pressEscape();
   await noDialog();
 
-  await click($('[data-block-id="w1-3"]'));
+  await page.click($('[data-block-id="w1-3"]'));
   const weekly = await dialog('Editar Horario');
   await pressEscape();
   // The key was handled when the action returned: the dialog is still open and not closing.
   assert.equal(await weekly.getAttribute('data-state'), 'open');
   assert.equal((await $$('[role="dialog"]')).length, 1);
-  await click(button('Cancelar', '[role="dialog"]'));
+  await page.click(button('Cancelar', '[role="dialog"]'));
   await noDialog();
 
-  await click($('[data-block-id="x1"]'));
+  await page.click($('[data-block-id="x1"]'));
   await dialog('Editar evento');
-  await click(button('Quitar hora', '[role="dialog"]'));
-  await click(button('Guardar', '[role="dialog"]'));
+  await page.click(button('Quitar hora', '[role="dialog"]'));
+  await page.click(button('Guardar', '[role="dialog"]'));
   await noDialog();
   const list = await scheduleWhen((l) => l.some(([id, e]) => id === 'x1' && !('startTime' in e)));
   assert.deepEqual(Object.fromEntries(list).x1, { id: 'x1', title: 'Control 1', category: 'exam', date: '2026-03-03' });
@@ -159,7 +157,7 @@ test('"Rotar vista" and "Calendario" survive a restart', async () => {
   const pressed = async (label) => (await button(label)).getAttribute('aria-pressed');
   // "Calendario" was turned on by the test before.
   assert.equal(await pressed('Calendario'), 'true');
-  await click(button('Rotar vista'));
+  await page.click(button('Rotar vista'));
   await app.driver.wait(until.elementLocated(By.css('[data-view="rotated"]')), WAIT);
   await app.driver.wait(async () => (await storeContents()).PRE?.schedule?.orientation === 'rotated', WAIT, 'not stored');
   await app.restart();
@@ -170,7 +168,7 @@ test('"Rotar vista" and "Calendario" survive a restart', async () => {
 
 test('the simulated clock moves the shown week to its date', async () => {
   await openTimetable();
-  await click(button('Semana siguiente'));
+  await page.click(button('Semana siguiente'));
   await app.driver.wait(async () => (await textOf(await $('[data-testid="week-label"]'))) === '9 mar – 15 mar', WAIT);
   await app.setClock('2026-07-15T09:00');
   await app.driver.wait(

@@ -27,8 +27,10 @@ const RULES = [
 ];
 
 let app;
+let page;
 before(async () => {
   app = await launch();
+  page = pageOf(app);
 });
 after(async () => {
   await app?.quit();
@@ -64,7 +66,7 @@ async function buttonNamed(text) {
 }
 
 // A button in a dialog or drawer still sliding in takes no click: the shared click waits for it.
-const click = (text) => pageOf(app).click(buttonBy(text));
+const click = (text) => page.click(buttonBy(text));
 
 async function enterGrade(name, value) {
   const field = await $(`#grade-${name}`);
