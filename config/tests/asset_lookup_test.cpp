@@ -65,6 +65,14 @@ TEST_F(ResolveRequest, PercentDecodesWithLossyUtf8) {
         {"/%ED%A0.txt", "/\xEF\xBF\xBD\xEF\xBF\xBD.txt"},  // no surrogates
         {"/100%.txt", "/100%.txt"},                 // "%" without two hex digits stays
         {"/100%25.txt", "/100%.txt"},
+        // Decoded once: an escaped "%" stays a "%".
+        {"/%2572amos/", "/index.html"},
+        {"/%25", "/index.html"},
+        // An address that does not decode to an asset falls back to the start page.
+        {"/%FF", "/index.html"},
+        {"/%ZZ", "/index.html"},
+        {"/%", "/index.html"},
+        {"/%C3", "/index.html"},
     };
     for (const auto& c : cases) {
         const auto resolved = resolve_request(assets.table(), c.path);

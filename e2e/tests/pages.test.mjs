@@ -29,6 +29,18 @@ test('assets are served with their content types, unknown paths fall back to the
   assert.equal(script[2], 'text/javascript; charset=utf-8');
 });
 
+test('a page address is decoded once; one that names no asset gets the start page', async () => {
+  const bodies = await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const paths = ['/', '/ramos/', '/%72amos/', '/%2572amos/', '/%FF', '/%ZZ', '/ramos/%'];
+    Promise.all(paths.map((p) => fetch(p).then((r) => r.text(), (e) => 'failed: ' + e)))
+      .then((texts) => done(Object.fromEntries(paths.map((p, i) => [p, texts[i]]))), (e) => done(String(e)));`);
+  assert.notEqual(bodies['/ramos/'], bodies['/'], 'the ramos page differs from the start page');
+  const expected = { '/%72amos/': '/ramos/', '/%2572amos/': '/', '/%FF': '/', '/%ZZ': '/', '/ramos/%': '/' };
+  for (const [path, page] of Object.entries(expected))
+    assert.ok(bodies[path] === bodies[page], `${path} is answered with ${page}, got ${bodies[path].slice(0, 80)}`);
+});
+
 test('local storage survives a restart', async () => {
   await app.driver.executeScript('localStorage.setItem("e2e-key", "valor \\"guardado\\"")');
   await app.restart();

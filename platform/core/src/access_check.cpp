@@ -22,6 +22,13 @@ bool is_local_page(std::string_view url) {
     return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
 }
 
+std::optional<std::string_view> local_page_path(std::string_view url) {
+    if (!is_local_page(url)) return std::nullopt;
+    auto path = url.substr(local_origin.size());
+    path = path.substr(0, path.find_first_of("?#"));
+    return path.empty() ? std::string_view("/") : path;
+}
+
 bool label_matches(const std::string& pattern, const std::string& label) {
     return fnmatch(pattern.c_str(), label.c_str(), 0) == 0;
 }

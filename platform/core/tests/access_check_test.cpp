@@ -89,6 +89,26 @@ TEST(AccessCheck, LocalPages) {
     EXPECT_FALSE(is_local_page("https://localhost/"));
 }
 
+TEST(AccessCheck, LocalPagePathStaysAsSent) {
+    struct Case {
+        const char* url;
+        std::optional<std::string_view> path;
+    };
+    const Case cases[] = {
+        {"app://localhost", "/"},
+        {"app://localhost/", "/"},
+        {"app://localhost/ramos/", "/ramos/"},
+        {"app://localhost/%2572amos/", "/%2572amos/"},
+        {"app://localhost/%FF", "/%FF"},
+        {"app://localhost/%ZZ", "/%ZZ"},
+        {"app://localhost/notas/?q=%41#50%zz", "/notas/"},
+        {"app://localhost#abc", "/"},
+        {"app://localhostx/ramos", std::nullopt},
+        {"https://localhost/ramos", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(local_page_path(c.url), c.path) << c.url;
+}
+
 TEST(AccessCheck, RefusalAndNotFoundTexts) {
     EXPECT_EQ(not_allowed_text("plugin:fs|write_file"), "Command plugin:fs|write_file not allowed by ACL");
     EXPECT_EQ(not_allowed_text("plugin:deep-link|register"),

@@ -11,12 +11,10 @@ namespace {
 
 void answer_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto& assets = *static_cast<const config::EmbeddedAssetTable*>(data);
-    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
-    const bool local = uri && g_strcmp0(g_uri_get_host(uri), std::string(local_host).c_str()) == 0;
-    const std::string path = uri ? g_uri_get_path(uri) : "";
-    if (uri) g_uri_unref(uri);
-
-    const auto asset = local ? config::resolve_request(assets, path.empty() ? "/" : path) : std::nullopt;
+    // The path goes to the lookup as sent: it decodes it once, and an address
+    // that decodes to no asset gets the start page.
+    const auto path = local_page_path(webkit_uri_scheme_request_get_uri(request));
+    const auto asset = path ? config::resolve_request(assets, *path) : std::nullopt;
     if (!asset) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
         webkit_uri_scheme_request_finish_error(request, error);

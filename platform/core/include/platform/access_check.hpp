@@ -31,6 +31,11 @@ std::optional<CommandKey> parse_command_key(std::string_view key);
 // True when the address belongs to a page the shell serves itself.
 bool is_local_page(std::string_view url);
 
+// The path of an address of the app's own pages as it was sent, still
+// percent-encoded, without query or fragment ("/" for none); absent for any
+// other address. The asset lookup decodes it, once.
+std::optional<std::string_view> local_page_path(std::string_view url);
+
 // Glob over window or web-view labels ("*", "?", "[...]").
 bool label_matches(const std::string& pattern, const std::string& label);
 
