@@ -82,6 +82,34 @@ describe('TimeTravelPanel', () => {
 		expect(simulatedClock.enabled).toBe(false);
 		expect(screen.getByText('Off')).toBeTruthy();
 	});
+
+	it('steps "Hrs" past the hour that the end of summer time repeats', async () => {
+		render(TimeTravelPanel);
+		await fireEvent.input(screen.getByLabelText('Fecha'), { target: { value: '2026-04-04' } });
+		await fireEvent.input(screen.getByLabelText('Hora'), { target: { value: '22:30' } });
+		const shown: string[] = [];
+		for (let i = 0; i < 3; i++) {
+			await fireEvent.click(button('►'));
+			shown.push(screen.getByText(/^\d\d\/\d\d\/\d{4} - /).textContent!);
+		}
+		expect(shown).toEqual(['04/04/2026 - 23:30', '04/04/2026 - 23:30', '05/04/2026 - 00:30']);
+		// The clock went on at the first step; "Viajar" then takes the value, which is one hour on.
+		expect(simulatedClock.date).toBe('2026-04-04T23:30');
+		await fireEvent.click(button('Viajar'));
+		expect(new Date(simulatedClock.date!).toISOString()).toBe('2026-04-05T04:30:00.000Z');
+	});
+
+	it('keeps "Viajar" and the steps off while the date is empty', async () => {
+		render(TimeTravelPanel);
+		await fireEvent.input(screen.getByLabelText('Fecha'), { target: { value: '' } });
+		await fireEvent.input(screen.getByLabelText('Hora'), { target: { value: '00:30' } });
+		expect(screen.getByText('--/--/---- - 00:30')).toBeTruthy();
+		for (const name of ['Viajar', '◄◄', '◄', '►', '►►']) expect(button(name).hasAttribute('disabled')).toBe(true);
+		await fireEvent.click(button('Viajar'));
+		await fireEvent.click(button('►'));
+		expect(simulatedClock.enabled).toBe(false);
+		expect(screen.getByText('Off')).toBeTruthy();
+	});
 });
 
 describe('LocalStorageStatusPanel', () => {
