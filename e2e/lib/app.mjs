@@ -5,10 +5,13 @@
 //   const app = await launch();       // display, driver and program; fresh data folders
 //   const app = await launch({ program: testModeProgramPath })
 //                                     // the same with the end-to-end test program, whose
-//                                     //   front end polls the backend every 500 ms
+//                                     //   front end polls the backend every 500 ms and
+//                                     //   shows the developer tools
 //   app.driver                        // selenium-webdriver WebDriver on the window "main",
 //                                     //   page loaded and window.__ZELBORA__ present
 //   app.dataDir                       // the application-data folder (store files live here)
+//   app.downloadDir                   // the download folder (XDG_DOWNLOAD_DIR), made by the
+//                                     //   program when it first saves a file there
 //   app.display                       // the X display, e.g. ":5", for xdotool or import
 //   await app.invoke(cmd, args)       // window.__ZELBORA__.invoke in the page:
 //                                     //   { value } when it resolves, { error } when it rejects
@@ -29,7 +32,7 @@
 // program arguments: startDisplay(), startDriver(env), openSession(url, args),
 // invokeIn(driver, cmd, args), childrenOf(pid), stop(child).
 //
-// Each launch gets its own XDG_DATA_HOME and XDG_RUNTIME_DIR (0700). The program
+// Each launch gets its own XDG_DATA_HOME, XDG_RUNTIME_DIR (0700) and XDG_DOWNLOAD_DIR. The program
 // is ../out/shell/zelbora unless ZELBORA_BIN names another; the test program is
 // zelbora-e2e beside it (its front end built with frontend/.env.e2e).
 import { spawn } from 'node:child_process';
@@ -193,7 +196,14 @@ export async function launch({ program = programPath } = {}) {
   await mkdir(runtimeDir, { mode: 0o700 });
 
   const display = await startDisplay();
-  const env = { ...process.env, DISPLAY: display.display, XDG_DATA_HOME: dataHome, XDG_RUNTIME_DIR: runtimeDir };
+  const downloadDir = join(root, 'downloads');
+  const env = {
+    ...process.env,
+    DISPLAY: display.display,
+    XDG_DATA_HOME: dataHome,
+    XDG_RUNTIME_DIR: runtimeDir,
+    XDG_DOWNLOAD_DIR: downloadDir
+  };
   delete env.WAYLAND_DISPLAY;
   let windowManager;
   try {
@@ -210,6 +220,7 @@ export async function launch({ program = programPath } = {}) {
     driver: await openSession(server.url, undefined, program),
     display: display.display,
     dataDir: '',
+    downloadDir,
 
     invoke(cmd, args) {
       return invokeIn(this.driver, cmd, args);

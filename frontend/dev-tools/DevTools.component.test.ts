@@ -8,7 +8,19 @@ const fake = vi.hoisted(() => ({
 	applyMock: vi.fn(async () => {}),
 	simulateReceiveEvents: vi.fn(async () => {}),
 	copy: vi.fn(async () => true),
-	clearStore: vi.fn(async () => {})
+	clearStore: vi.fn(async () => {}),
+	// What the shell will say about the next exported file: written (null) or why not.
+	saves: [] as { name: string; text: Promise<string>; finish: (error: string | null) => void }[]
+}));
+vi.mock('$native', async (importOriginal) => ({
+	...(await importOriginal<typeof import('$native')>()),
+	watchDownloads: () => ({
+		save: (name: string, blob: Blob) =>
+			new Promise<void>((resolve, reject) => {
+				fake.saves.push({ name, text: blob.text(), finish: (error) => (error === null ? resolve() : reject(new Error(error))) });
+			}),
+		stop: () => {}
+	})
 }));
 vi.mock('../frame/public-settings', () => ({
 	get SHOW_DEV_TOOLS() {
@@ -40,6 +52,7 @@ import TimeTravelPanel from './TimeTravelPanel.svelte';
 beforeEach(() => {
 	localStorage.clear();
 	vi.clearAllMocks();
+	fake.saves = [];
 });
 afterEach(() => {
 	cleanup();
@@ -141,6 +154,23 @@ describe('StorageImportExportPanel', () => {
 		await fireEvent.change(chooser);
 		await waitFor(() => expect(screen.getByRole('status').textContent).toBe('Importado en "otra" correctamente'));
 		expect(localStorage.getItem('otra')).toBe('{"a": 1}');
+	});
+});
+
+describe('StorageImportExportPanel export', () => {
+	it.each([
+		['reports success once the file is written', null, 'Archivo exportado con éxito'],
+		['reports why the file was not written', 'Error opening file: No space left on device', 'Error: No se pudo guardar el archivo (Error opening file: No space left on device)']
+	])('%s', async (_case, error, text) => {
+		localStorage.setItem('db_storage', '{"ramos":[]}');
+		render(StorageImportExportPanel);
+		await fireEvent.click(button('Exportar JSON'));
+		expect(fake.saves).toHaveLength(1);
+		expect(fake.saves[0].name).toBe(`db_storage_${new Date().toISOString().slice(0, 10)}.json`);
+		expect(await fake.saves[0].text).toBe('{"ramos":[]}');
+		expect(screen.queryByRole('status')).toBeNull();
+		fake.saves[0].finish(error);
+		await waitFor(() => expect(screen.getByRole('status').textContent).toBe(text));
 	});
 });
 

@@ -7,7 +7,10 @@ export type StorageMessage = { tone: 'success' | 'error'; text: string };
 
 export type ExportOutcome = { file: { name: string; text: string }; message: StorageMessage } | { message: StorageMessage };
 
-/** The file of a key: named by the key and today's UTC date; an empty key gives only the error. */
+/**
+ * The file of a key: named by the key and today's UTC date; an empty key gives only the error.
+ * The success message stands only once the file is written.
+ */
 export function exportKey(storage: KeyValueStorage, key: string, today: Date): ExportOutcome {
 	const text = storage.getItem(key);
 	if (!text) return { message: { tone: 'error', text: `La key "${key}" está vacía` } };
@@ -15,6 +18,12 @@ export function exportKey(storage: KeyValueStorage, key: string, today: Date): E
 		file: { name: `${key}_${today.toISOString().slice(0, 10)}.json`, text },
 		message: { tone: 'success', text: 'Archivo exportado con éxito' }
 	};
+}
+
+/** The shell could not write the exported file. */
+export function exportFailed(reason: unknown): StorageMessage {
+	const detail = reason instanceof Error ? reason.message : String(reason);
+	return { tone: 'error', text: `Error: No se pudo guardar el archivo (${detail})` };
 }
 
 /** Stores the text unchanged when it is JSON; otherwise stores nothing. */

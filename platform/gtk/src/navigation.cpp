@@ -1,7 +1,8 @@
 // The main view's navigation policy: it shows only the app's own pages. An
 // address elsewhere that the user asked for goes to the system's opener
 // (plugin:opener|open_url, so its scope applies); any other load of a foreign
-// page into the main frame is stopped when its response arrives.
+// page into the main frame is stopped when its response arrives. A file that an
+// app page offers on a click becomes a download (downloads.cpp).
 #include "platform/access_check.hpp"
 #include "platform/navigation_policy.hpp"
 #include "runtime.hpp"
@@ -20,7 +21,8 @@ bool decide_navigation(Runtime& runtime, WebKitNavigationPolicyDecision* decisio
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const std::string url = uri ? uri : "";
-    const NavigationRequest request{url, bool(webkit_navigation_action_is_user_gesture(action)), new_window};
+    const NavigationRequest request{url, bool(webkit_navigation_action_is_user_gesture(action)), new_window,
+                                    is_local_page(runtime.main_window().committed_url)};
     switch (navigation_verdict(request)) {
         case NavigationVerdict::allow:
             webkit_policy_decision_use(WEBKIT_POLICY_DECISION(decision));
@@ -28,6 +30,10 @@ bool decide_navigation(Runtime& runtime, WebKitNavigationPolicyDecision* decisio
         case NavigationVerdict::hand_to_opener:
             webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
             hand_to_opener(runtime, url);
+            break;
+        case NavigationVerdict::download:
+            runtime.main_window().expected_downloads.push_back(url);
+            webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
             break;
         case NavigationVerdict::cancel:
             webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));

@@ -20,6 +20,7 @@ struct MainWindow {
     WebKitWebView* view = nullptr;
     std::string start_url;      // the app's start page, loaded first and after a page-process end
     std::string committed_url;  // address of the page now shown
+    std::vector<std::string> expected_downloads;  // offered by an app page, not yet started
     // The last primary-button press on the web view, for moving the window.
     guint press_button = 0;
     gint press_x_root = 0;
@@ -76,6 +77,9 @@ CommandSet window_command_set(Runtime& runtime);
 
 // navigation.cpp: keeps the main view on the app's own pages.
 void install_navigation_policy(Runtime& runtime, WebKitWebView* view);
+
+// downloads.cpp: saves the files that the navigation policy expects, cancels any other download.
+void install_downloads(Runtime& runtime, WebKitWebContext* context);
 
 // page_process.cpp: reloads the start page when the page process ends.
 void install_page_process_watch(Runtime& runtime, WebKitWebView* view);

@@ -30,6 +30,7 @@ WebKitWebContext* create_web_context(Runtime& runtime) {
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     register_asset_scheme(context, runtime.context().assets);
+    install_downloads(runtime, context);
     if (runtime.automation()) enable_automation(runtime, context);
     return context;
 }
