@@ -180,7 +180,10 @@ async function seed(scenarios, ramos) {
   const { value: rid } = await app.invoke('plugin:store|load', { path: 'zelbora.json', options: { autoSave: 100 } });
   await app.invoke('plugin:store|set', { rid, key: `${ACT}_RMS`, value: ramos });
   await app.invoke('plugin:store|set', { rid, key: `${ACT}_ESC`, value: scenarios });
-  await app.driver.wait(async () => (await app.readStoreFile('zelbora.json'))?.[`${ACT}_ESC`]?.length === scenarios.length, WAIT);
+  // Wait for these very records: the previous seed may have held as many.
+  const ids = JSON.stringify(scenarios.map(([id]) => id));
+  const storedIds = async () => JSON.stringify((await app.readStoreFile('zelbora.json'))?.[`${ACT}_ESC`]?.map(([id]) => id));
+  await app.driver.wait(async () => (await storedIds()) === ids, WAIT, 'the seeded scenarios were not stored');
   await app.restart();
   await frameReady();
 }
@@ -341,4 +344,66 @@ test('a not-a-number slack reads "NaN", also after a restart', async () => {
   await waitText('[aria-label="Predicción"]', 'No factible');
   assert.deepEqual(await slackRows(), ['NaN x / 0 >= 1']);
   assert.deepEqual(await posts(), []);
+});
+
+const NEEDS_EXAM = 'dominio C1, Ex [1, 7]\nNF = 0.6 * C1 + 0.4 * Ex\nAprobación: NF >= 4';
+
+test('a needed grade is shown rounded up, and reaching the shown value passes', async () => {
+  await seed([stored('examen', NEEDS_EXAM, { C1: 3.1 })], [['ramo-calculo', { name: 'Cálculo', color: '#3b82f6' }]]);
+  await navigate('/notas/#examen');
+  await waitText('[aria-label="Predicción"]', 'Factible');
+  const { lastResult } = await assertStoredMatchesSolver('examen', () => true);
+  const needed = Object.fromEntries(lastResult.plan).Ex;
+  // The plan's value lies between two tenths, nearer the lower one, which would fail.
+  assert.ok(needed > 5.3 && needed < 5.35 + 1e-9, `the plan needs Ex = ${needed}`);
+  await waitPlaceholder('Ex', '5.4');
+
+  await enterGrade('Ex', 5.4);
+  await waitText('[aria-label="Predicción"]', 'Garantizado');
+  await enterGrade('Ex', 5.3);
+  await waitText('[aria-label="Predicción"]', 'No factible');
+});
+
+test('an address fragment that does not decode opens the overview, whose scenarios are solved', async () => {
+  await seed([stored('sin-fragmento', NEEDS_EXAM, { C1: 3.1 })], []);
+  await navigate('/notas/#50%zz');
+  await waitText('.estado', '1 escenarios');
+  await waitText('[data-escenario="sin-fragmento"]', '%');
+});
+
+test('the open rules editor keeps what is typed while a solver answer is stored', async () => {
+  await seed([stored('editor', NEEDS_EXAM, { C1: 3.1 })], []);
+  // Answers from solver workers made from now on wait until released.
+  await app.driver.executeScript(`
+    window.__held = [];
+    window.__hold = true;
+    window.__release = () => {
+      window.__hold = false;
+      for (const deliver of window.__held.splice(0)) deliver();
+    };
+    const PageWorker = window.Worker;
+    window.Worker = class extends PageWorker {
+      set onmessage(handler) {
+        super.onmessage = (event) => (window.__hold ? window.__held.push(() => handler(event)) : handler(event));
+      }
+    };`);
+  await navigate('/notas/#editor');
+  await app.driver.wait(async () => (await app.driver.executeScript('return window.__held.length')) === 1, WAIT, 'no answer held');
+  assert.match(await page.textOf(await $('[aria-label="Predicción"]')), /Resolviendo…/);
+
+  await $('.equation-card').click();
+  const rules = await app.driver.wait(until.elementLocated(By.css('textarea')), WAIT);
+  await app.driver.wait(until.elementIsVisible(rules), WAIT);
+  assert.equal(await rules.getAttribute('value'), NEEDS_EXAM);
+  await rules.sendKeys(Key.ENTER, 'Ex >= 6');
+  const typed = `${NEEDS_EXAM}\nEx >= 6`;
+  assert.equal(await rules.getAttribute('value'), typed);
+
+  await app.driver.executeScript('window.__release()');
+  await assertStoredMatchesSolver('editor', (s) => s.scriptRaw === NEEDS_EXAM);
+  await waitText('[aria-label="Predicción"]', 'Factible');
+  assert.equal(await rules.getAttribute('value'), typed, 'the stored answer did not replace the typing');
+
+  await click('Guardar');
+  await assertStoredMatchesSolver('editor', (s) => s.scriptRaw === typed);
 });

@@ -70,6 +70,23 @@ test.each([
 	expect(gradePlaceholder(name, plan, domains)).toBe(text);
 });
 
+// A value the plan asks the student to reach is never shown lower than needed.
+const gradeDomains = new Map([['Ex', { min: 1, max: 7 }], ['Pc', { min: 0, max: 100 }]]);
+
+test.each([
+	['rounded up, not to the nearest', 'Ex', 5.35, '5.4'],
+	['exact at the shown precision', 'Ex', 4.0, '4.0'],
+	['noise below 1e-9 does not round up', 'Ex', 5.3000000001, '5.3'],
+	['noise above 1e-9 rounds up', 'Ex', 5.300001, '5.4'],
+	['rounded up to the domain maximum', 'Ex', 6.96, '7.0'],
+	['never above the domain maximum', 'Ex', 7.0000001, '7.0'],
+	['a value that is an exact float below the next tenth', 'Pc', 55.01, '55.1'],
+	['without a domain', 'X', 5.35, '5.4'],
+	['negative values round towards zero', 'X', -1.25, '-1.2']
+])('placeholder of a needed grade: %s', (_, name, value, text) => {
+	expect(gradePlaceholder(name, { [name]: value }, gradeDomains)).toBe(text);
+});
+
 test('computed results: targets with a value, in script order, two decimals', () => {
 	expect(computedResults({ NF: 4.3, PC: 4 }, ['PC', 'Missing', 'NF'])).toEqual([
 		{ name: 'PC', value: '4.00' },

@@ -88,6 +88,20 @@ export function readGradeField(text: string, badInput: boolean): { value: number
 	return match ? { value: Number(match[0]) } : null;
 }
 
+// Solver noise this small does not make a grade the student must reach read one step higher.
+const NEEDED_TOLERANCE = 1e-9;
+
+/**
+ * A grade the student must reach, at the given decimals: rounded up, since a value rounded
+ * down would not be enough, but never above the most the variable can be.
+ */
+export function neededGradeText(value: number | null, max: number | undefined, digits: number): string {
+	if (value === null) return fixed(value, digits);
+	const scale = 10 ** digits;
+	const shown = Math.ceil((value - NEEDED_TOLERANCE) * scale) / scale;
+	return (max !== undefined && shown > max ? max : shown).toFixed(digits);
+}
+
 /** The plan's value with one decimal, else the domain as "0–100", else none. */
 export function gradePlaceholder(
 	name: string,
@@ -95,8 +109,8 @@ export function gradePlaceholder(
 	domains: ReadonlyMap<string, DomainRange>
 ): string | undefined {
 	const value = planValue(plan, name);
-	if (value !== undefined) return fixed(value, 1);
 	const domain = domains.get(name);
+	if (value !== undefined) return neededGradeText(value, domain?.max, 1);
 	return domain ? `${domain.min}–${domain.max}` : undefined;
 }
 

@@ -8,6 +8,7 @@ import { loadBuiltSolver } from '$solver/test-support';
 import {
 	cardState,
 	createSolvingState,
+	fragmentScenarioId,
 	legendText,
 	overviewCounts,
 	plainDecimal,
@@ -24,6 +25,17 @@ const RULES = [
 	'Aprobación: NF >= 4',
 	'Mínimo certámenes: cada(C1, C2) >= 3'
 ].join('\n');
+
+test.each([
+	['', ''],
+	['#', ''],
+	['#c1-cinco', 'c1-cinco'],
+	['#a%20b', 'a b'],
+	['#50%zz', '50%zz'],
+	['#%E0%A4%A', '%E0%A4%A']
+])('the fragment %j names the scenario %j', (hash, id) => {
+	expect(fragmentScenarioId(hash)).toBe(id);
+});
 
 function escenario(id: string, changes: Partial<Escenario> = {}): Escenario {
 	return {

@@ -27,6 +27,16 @@ export interface SolvingState {
 	results: OverviewResults;
 }
 
+/** The scenario id an address fragment names: decoded when it decodes, else as written. */
+export function fragmentScenarioId(hash: string): string {
+	const raw = hash.replace(/^#/, '');
+	try {
+		return decodeURIComponent(raw);
+	} catch {
+		return raw;
+	}
+}
+
 export function createSolvingState(): SolvingState {
 	return {
 		selectedId: '',

@@ -14,20 +14,20 @@ export function dialogForm(viewportWidth: number, breakpoint: number, sheetOnly:
 
 type Transition = (node: Element) => TransitionConfig;
 
-const PANEL_OFFSET_PX = 380;
+export const PANEL_OFFSET_PX = 380;
 const SHEET_OFFSET_PX = 100;
 
-export function dialogEnter(form: DialogForm): Transition {
+export function dialogEnter(form: DialogForm, panelOffset = PANEL_OFFSET_PX): Transition {
 	return (node) =>
 		form === 'panel'
-			? fly(node, { x: PANEL_OFFSET_PX, duration: DIALOG_IN_MS })
+			? fly(node, { x: panelOffset, duration: DIALOG_IN_MS })
 			: fly(node, { y: SHEET_OFFSET_PX, duration: DIALOG_IN_MS });
 }
 
-export function dialogLeave(form: DialogForm): Transition {
+export function dialogLeave(form: DialogForm, panelOffset = PANEL_OFFSET_PX): Transition {
 	return (node) =>
 		form === 'panel'
-			? fly(node, { x: PANEL_OFFSET_PX, duration: DIALOG_OUT_MS })
+			? fly(node, { x: panelOffset, duration: DIALOG_OUT_MS })
 			: fly(node, { y: SHEET_OFFSET_PX, duration: DIALOG_OUT_MS });
 }
 
