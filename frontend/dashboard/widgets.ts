@@ -424,6 +424,8 @@ export const RING_RADIUS = 36;
 export const RING_CIRCUMFERENCE = 2 * Math.PI * RING_RADIUS;
 
 export interface TodoBar {
+	/** Unique among the bars: course names may repeat, and a course may be named "Otros". */
+	key: string;
 	name: string;
 	color: string;
 	done: number;
@@ -440,8 +442,8 @@ export interface TodoSummary {
 	bars: TodoBar[];
 }
 
-function barOf(name: string, color: string, todos: readonly Todo[]): TodoBar {
-	return { name, color, done: todos.filter((t) => t.completed).length, total: todos.length };
+function barOf(key: string, name: string, color: string, todos: readonly Todo[]): TodoBar {
+	return { key, name, color, done: todos.filter((t) => t.completed).length, total: todos.length };
 }
 
 export function todoSummary(
@@ -456,10 +458,10 @@ export function todoSummary(
 	const bars: TodoBar[] = [];
 	for (const [id, ramo] of courses) {
 		const own = todosOf(id);
-		if (own.length > 0) bars.push(barOf(ramo.name, ramo.color || FALLBACK_COURSE_COLOR, own));
+		if (own.length > 0) bars.push(barOf(`ramo:${id}`, ramo.name, ramo.color || FALLBACK_COURSE_COLOR, own));
 	}
 	const withoutCourse = todos.filter((t) => !t.ramoId);
-	if (withoutCourse.length > 0) bars.push(barOf('Otros', 'var(--color-content)', withoutCourse));
+	if (withoutCourse.length > 0) bars.push(barOf('otros', 'Otros', 'var(--color-content)', withoutCourse));
 	return {
 		total,
 		done,
