@@ -3,10 +3,11 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('$data', async () => {
 	const data = await import('../data/test-fixture');
+	const { safeColor } = await import('../data/record-shape');
 	const { CopiedFeedback } = await import('../data/copied-feedback.svelte');
 	const layer = data.createDataLayer();
 	layer.root.todos.fromSerial([['t1', { text: 'Guía', completed: false, createdAt: '' }]]);
-	return { dataRoot: layer.root, syncRouter: layer.root.syncRouter, now: () => new Date(2026, 5, 1, 10), CopiedFeedback };
+	return { safeColor, dataRoot: layer.root, syncRouter: layer.root.syncRouter, now: () => new Date(2026, 5, 1, 10), CopiedFeedback };
 });
 vi.mock('$app/navigation', () => ({ goto: vi.fn() }));
 // The account card needs the sign-in service; it stands aside here.

@@ -4,7 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 // A real data root over the in-memory store; the data module itself would start the shell's sign-in.
 vi.mock('$data', async () => {
 	const { createDataLayer } = await import('../data/test-fixture');
-	return { dataRoot: createDataLayer().root, now: () => new Date(2026, 5, 1, 10) };
+	const { safeColor } = await import('../data/record-shape');
+	return { safeColor, dataRoot: createDataLayer().root, now: () => new Date(2026, 5, 1, 10) };
 });
 
 import { dataRoot, type Ramo, type StoredEscenario, type Todo } from '$data';

@@ -1,6 +1,6 @@
 // What the dashboard's cards show, decided from the active semester's records and the clock.
 import { addDays, addMonths, format, getDaysInMonth, startOfMonth } from 'date-fns';
-import type { Escenario, Pair, Ramo, ScheduleEvent, Todo } from '../data';
+import { safeColor, type Escenario, type Pair, type Ramo, type ScheduleEvent, type Todo } from '../data';
 import { scenarioStatus } from '../notas/scenario-status';
 import { categoryIcon, categoryLabels, type CategoryIcon } from '../schedule/categories';
 
@@ -18,7 +18,8 @@ export type CourseLookup = (id: string) => Ramo | undefined;
 const FALLBACK_COURSE_COLOR = 'var(--color-primary-100)';
 
 export function courseColor(lookup: CourseLookup, ramoId: string | undefined): string {
-	return (ramoId && lookup(ramoId)?.color) || FALLBACK_COURSE_COLOR;
+	const course = ramoId ? lookup(ramoId) : undefined;
+	return course ? safeColor(course.color) : FALLBACK_COURSE_COLOR;
 }
 
 export function courseName(lookup: CourseLookup, ramoId: string | undefined): string {
@@ -327,7 +328,7 @@ export function probabilityRows(
 		let row: ProbabilityRow = {
 			id,
 			name: ramo.name,
-			color: ramo.color || FALLBACK_COURSE_COLOR,
+			color: safeColor(ramo.color),
 			prob: 0,
 			label: 'Sin datos',
 			barCls: 'track',
@@ -458,7 +459,7 @@ export function todoSummary(
 	const bars: TodoBar[] = [];
 	for (const [id, ramo] of courses) {
 		const own = todosOf(id);
-		if (own.length > 0) bars.push(barOf(`ramo:${id}`, ramo.name, ramo.color || FALLBACK_COURSE_COLOR, own));
+		if (own.length > 0) bars.push(barOf(`ramo:${id}`, ramo.name, safeColor(ramo.color), own));
 	}
 	const withoutCourse = todos.filter((t) => !t.ramoId);
 	if (withoutCourse.length > 0) bars.push(barOf('otros', 'Otros', 'var(--color-content)', withoutCourse));

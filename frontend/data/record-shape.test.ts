@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { EntityFeature } from './change-bus';
-import { checkList, courseColor, NEUTRAL_COLOR, RECORD_CHECKS } from './record-shape';
+import { checkList, safeColor, NEUTRAL_COLOR, RECORD_CHECKS } from './record-shape';
 
 const result = { feasible: true, plan: [['x', 4]], probability: 0.5, constraint_violations: [], libertad: [{ label: 'a', raw: 'x >= 4', slack: null, penalty: 0 }] };
 const scenario = { name: 'Base', scriptRaw: 'x >= 4', variableEntries: { x: 5, y: null }, renderTypes: ['constraint'], lastResult: result, lastStrategy: 'punto_medio', lastHash: 'h' };
@@ -79,6 +79,6 @@ describe('course colours', () => {
 		[undefined, NEUTRAL_COLOR],
 		[255, NEUTRAL_COLOR]
 	])('%s shows as %s', (stored, shown) => {
-		expect(courseColor(stored)).toBe(shown);
+		expect(safeColor(stored)).toBe(shown);
 	});
 });

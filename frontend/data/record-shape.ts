@@ -17,7 +17,7 @@ export function isHexColor(value: unknown): value is string {
 }
 
 /** The colour to draw a course in: its own when it has the palette's form, else the neutral grey. */
-export function courseColor(value: unknown): string {
+export function safeColor(value: unknown): string {
 	return isHexColor(value) ? value : NEUTRAL_COLOR;
 }
 
@@ -109,12 +109,8 @@ export function checkStoredEscenario(value: unknown): StoredEscenario | null {
 
 export function checkTodo(value: unknown): Todo | null {
 	if (!isObject(value) || !isText(value.text)) return null;
-	return withoutBadFields(value, {
-		body: isText,
-		ramoId: isText,
-		completed: (v) => typeof v === 'boolean',
-		createdAt: isText
-	}) as unknown as Todo;
+	// `createdAt` is kept as it came: nothing reads it.
+	return withoutBadFields(value, { body: isText, ramoId: isText, completed: (v) => typeof v === 'boolean' }) as unknown as Todo;
 }
 
 /** One check per feature, each taking the record's id and its stored form. */

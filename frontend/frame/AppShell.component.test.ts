@@ -4,11 +4,12 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 const nav = vi.hoisted(() => ({ goto: vi.fn() }));
 vi.mock('$data', async () => {
 	const { createDataLayer } = await import('../data/test-fixture');
+	const { safeColor } = await import('../data/record-shape');
 	const { SimulatedClock } = await import('../data/clock.svelte');
 	const { saveStatus } = await import('../data/save-status.svelte');
 	const { root } = createDataLayer();
 	root.ramos.fromSerial([['r1', { name: 'Cálculo', color: '#3b82f6' }]]);
-	return { dataRoot: root, preferences: root.preferences, simulatedClock: new SimulatedClock(), saveStatus };
+	return { safeColor, dataRoot: root, preferences: root.preferences, simulatedClock: new SimulatedClock(), saveStatus };
 });
 vi.mock('$app/state', () => ({ page: { url: new URL('http://localhost/horarios/') } }));
 vi.mock('$app/navigation', () => ({ goto: nav.goto, beforeNavigate: () => {} }));

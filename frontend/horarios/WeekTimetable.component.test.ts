@@ -1,5 +1,8 @@
 import { cleanup, render } from '@testing-library/svelte';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+
+// The layout needs only the colour check; the whole data module would start the shell's sign-in.
+vi.mock('$data', async () => ({ safeColor: (await import('../data/record-shape')).safeColor }));
 import type { ScheduleEvent } from '$data';
 import { ChangeBus } from '../data/change-bus';
 import { ScheduleManager } from '../data/collections.svelte';

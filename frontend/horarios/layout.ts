@@ -1,6 +1,6 @@
 // The weekly timetable's arithmetic: weeks, blocks, lanes and where everything is drawn.
 import { addDays, format, startOfISOWeek } from 'date-fns';
-import type { Ramo, ScheduleEvent } from '$data';
+import { safeColor, type Ramo, type ScheduleEvent } from '$data';
 
 export const FIRST_HOUR = 7;
 export const LAST_HOUR = 23;
@@ -135,7 +135,7 @@ function blockOf(event: ScheduleEvent, id: string, key: string, startMin: number
 		key,
 		startMin,
 		endMin: minutesOf(event.endTime) ?? startMin + 60,
-		color: course?.color ?? NO_COURSE_COLOR,
+		color: course ? safeColor(course.color) : NO_COURSE_COLOR,
 		ramoName: course?.name ?? NO_COURSE_NAME,
 		lane: 0,
 		maxLanes: 1,
