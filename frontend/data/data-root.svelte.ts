@@ -77,6 +77,11 @@ export class DataRoot {
 		return this.semestres.get(this.activeId)?.name ?? '';
 	}
 
+	/** Records belong to a semester: while none is active, nothing may be added. */
+	get canAddRecords(): boolean {
+		return this.activeId !== '';
+	}
+
 	get hasData(): boolean {
 		return !(this.ramos.empty() && this.schedule.empty() && this.escenarios.empty() && this.todos.empty());
 	}

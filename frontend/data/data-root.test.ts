@@ -302,4 +302,33 @@ describe('records never land under another semester', () => {
 		await settled();
 		expect(Object.keys(file.contents()).sort()).toEqual(['ACT', 'SEM']);
 	});
+
+	it.each<[string, (root: ReturnType<typeof createDataLayer>['root']) => string]>([
+		['a course', (root) => root.ramos.add(ramo('R'))],
+		['an entry', (root) => root.schedule.add({ category: 'exam', date: '2026-05-04' })],
+		['a scenario', (root) => root.escenarios.create(undefined, 'Base')],
+		['a to-do', (root) => root.todos.add({ text: 'Guía', completed: false })]
+	])('%s added while no semester is active is reported, neither stored nor sent', async (_, addOne) => {
+		const { root, file, settled } = await start();
+		await root.add('A');
+		const b = await root.add('B');
+		await root.remove(b);
+		await settled();
+		expect(root.canAddRecords).toBe(false);
+		const pushed: string[] = [];
+		root.syncRouter.setPushStep(async (event) => void pushed.push(event.entityId));
+		const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+		const id = addOne(root);
+		await settled();
+		expect(errors).toHaveBeenCalledWith(
+			'[ChangeBus] Handler falló para evento:',
+			expect.objectContaining({ entityId: id, semesterId: '' }),
+			expect.objectContaining({ message: expect.stringMatching(/^no semester is active/) })
+		);
+		errors.mockRestore();
+		expect(pushed).toEqual([]);
+		expect(Object.keys(file.contents()).sort()).toEqual(['ACT', 'SEM']);
+		await root.select([...root.semestres.keys()][0]);
+		expect(root.canAddRecords).toBe(true);
+	});
 });

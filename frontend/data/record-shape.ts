@@ -137,13 +137,14 @@ export function checkList(feature: EntityFeature, list: readonly unknown[]): Che
 	const check = RECORD_CHECKS[feature];
 	const checked: CheckedList = { pairs: [], leftOut: 0, mended: 0 };
 	for (const pair of list) {
-		const record = Array.isArray(pair) && pair.length === 2 && isText(pair[0]) ? check(pair[0], pair[1]) : null;
-		if (record === null) {
+		const [id, stored] = Array.isArray(pair) && pair.length === 2 && isText(pair[0]) ? pair : [null, null];
+		const record = id === null ? null : check(id, stored);
+		if (id === null || record === null) {
 			checked.leftOut += 1;
 			continue;
 		}
-		if (record !== pair[1]) checked.mended += 1;
-		checked.pairs.push([pair[0], record]);
+		if (record !== stored) checked.mended += 1;
+		checked.pairs.push([id, record]);
 	}
 	return checked;
 }
