@@ -13,7 +13,7 @@ import {
 	startOfMonth,
 	startOfWeek
 } from 'date-fns';
-import type { Pair, Ramo, ScheduleEvent } from '$data';
+import { safeColor, type Pair, type Ramo, type ScheduleEvent } from '$data';
 
 /** The schedule collection as the calendar reads it. */
 export interface ScheduleReader {
@@ -205,7 +205,8 @@ export const PRIMARY_COLOR = 'var(--color-primary-100)';
 
 /** The entry's course colour, else the primary colour. */
 export function entryColor(entry: ScheduleEvent, ramos: CourseReader): string {
-	return (entry.ramoId && ramos.get(entry.ramoId)?.color) || PRIMARY_COLOR;
+	const course = entry.ramoId ? ramos.get(entry.ramoId) : undefined;
+	return course ? safeColor(course.color) : PRIMARY_COLOR;
 }
 
 /** A colour at alpha 0x15: two hex digits on a course colour, a mix for a theme token. */

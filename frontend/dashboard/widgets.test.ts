@@ -383,8 +383,8 @@ describe('to-do summary', () => {
 		expect([summary.percent, summary.badge]).toEqual([33, '1/3']);
 		expect(summary.ringDashOffset).toBeCloseTo(RING_CIRCUMFERENCE * 0.67);
 		expect(summary.bars).toEqual([
-			{ name: 'Física', color: '#3b82f6', done: 1, total: 2 },
-			{ name: 'Otros', color: 'var(--color-content)', done: 0, total: 1 }
+			{ key: 'ramo:r2', name: 'Física', color: '#3b82f6', done: 1, total: 2 },
+			{ key: 'otros', name: 'Otros', color: 'var(--color-content)', done: 0, total: 1 }
 		]);
 	});
 

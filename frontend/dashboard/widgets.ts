@@ -1,6 +1,6 @@
 // What the dashboard's cards show, decided from the active semester's records and the clock.
 import { addDays, addMonths, format, getDaysInMonth, startOfMonth } from 'date-fns';
-import type { Escenario, Pair, Ramo, ScheduleEvent, Todo } from '../data';
+import { safeColor, type Escenario, type Pair, type Ramo, type ScheduleEvent, type Todo } from '../data';
 import { scenarioStatus } from '../notas/scenario-status';
 import { categoryIcon, categoryLabels, type CategoryIcon } from '../schedule/categories';
 
@@ -18,7 +18,8 @@ export type CourseLookup = (id: string) => Ramo | undefined;
 const FALLBACK_COURSE_COLOR = 'var(--color-primary-100)';
 
 export function courseColor(lookup: CourseLookup, ramoId: string | undefined): string {
-	return (ramoId && lookup(ramoId)?.color) || FALLBACK_COURSE_COLOR;
+	const course = ramoId ? lookup(ramoId) : undefined;
+	return course ? safeColor(course.color) : FALLBACK_COURSE_COLOR;
 }
 
 export function courseName(lookup: CourseLookup, ramoId: string | undefined): string {
@@ -327,7 +328,7 @@ export function probabilityRows(
 		let row: ProbabilityRow = {
 			id,
 			name: ramo.name,
-			color: ramo.color || FALLBACK_COURSE_COLOR,
+			color: safeColor(ramo.color),
 			prob: 0,
 			label: 'Sin datos',
 			barCls: 'track',
@@ -424,6 +425,8 @@ export const RING_RADIUS = 36;
 export const RING_CIRCUMFERENCE = 2 * Math.PI * RING_RADIUS;
 
 export interface TodoBar {
+	/** Unique among the bars: course names may repeat, and a course may be named "Otros". */
+	key: string;
 	name: string;
 	color: string;
 	done: number;
@@ -440,8 +443,8 @@ export interface TodoSummary {
 	bars: TodoBar[];
 }
 
-function barOf(name: string, color: string, todos: readonly Todo[]): TodoBar {
-	return { name, color, done: todos.filter((t) => t.completed).length, total: todos.length };
+function barOf(key: string, name: string, color: string, todos: readonly Todo[]): TodoBar {
+	return { key, name, color, done: todos.filter((t) => t.completed).length, total: todos.length };
 }
 
 export function todoSummary(
@@ -456,10 +459,10 @@ export function todoSummary(
 	const bars: TodoBar[] = [];
 	for (const [id, ramo] of courses) {
 		const own = todosOf(id);
-		if (own.length > 0) bars.push(barOf(ramo.name, ramo.color || FALLBACK_COURSE_COLOR, own));
+		if (own.length > 0) bars.push(barOf(`ramo:${id}`, ramo.name, safeColor(ramo.color), own));
 	}
 	const withoutCourse = todos.filter((t) => !t.ramoId);
-	if (withoutCourse.length > 0) bars.push(barOf('Otros', 'var(--color-content)', withoutCourse));
+	if (withoutCourse.length > 0) bars.push(barOf('otros', 'Otros', 'var(--color-content)', withoutCourse));
 	return {
 		total,
 		done,

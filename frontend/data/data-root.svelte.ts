@@ -6,7 +6,8 @@ import { legacySummary, migrateLegacy, removeLegacyKeys, type LegacyStorage, typ
 import { PreferencesManager } from './preferences.svelte';
 import type { Pair, Preferences, Ramo, ScheduleEvent, Semester, StoredEscenario, Todo } from './records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
-import { misshapenKeys } from './store-shape';
+import { checkList } from './record-shape';
+import { dataKeyFeature, misshapenKeys } from './store-shape';
 import { SyncRouter } from './sync-router.svelte';
 
 export const PLACEHOLDER_SEMESTER_NAME = 'Mis Datos';
@@ -38,6 +39,8 @@ export class DataRoot {
 	legacyData = $state<LegacySummary | null>(null);
 	/** The name the store file was kept under because it could not be read, until the user has seen it. */
 	keptAsideAs = $state<string | null>(null);
+	/** How many records were left out or mended when only those were at fault; 0 when the whole file was. */
+	keptAsideRecords = $state(0);
 
 	readonly preferences: PreferencesManager;
 	readonly ramos: RamosManager;
@@ -74,6 +77,11 @@ export class DataRoot {
 		return this.semestres.get(this.activeId)?.name ?? '';
 	}
 
+	/** Records belong to a semester: while none is active, nothing may be added. */
+	get canAddRecords(): boolean {
+		return this.activeId !== '';
+	}
+
 	get hasData(): boolean {
 		return !(this.ramos.empty() && this.schedule.empty() && this.escenarios.empty() && this.todos.empty());
 	}
@@ -91,10 +99,13 @@ export class DataRoot {
 			return;
 		}
 		// A file the data layer cannot read would fail every start: it is kept aside, and the data start fresh.
-		const unreadable = misshapenKeys(await this.store.entries());
+		const entries = await this.store.entries();
+		const unreadable = misshapenKeys(entries);
 		if (unreadable.length > 0) {
 			this.keptAsideAs = await this.store.setAside();
 			console.warn('[DataRoot] store file kept aside as', this.keptAsideAs, '; unreadable keys:', unreadable);
+		} else {
+			await this.mendRecords(entries);
 		}
 		const act = await this.store.get<string>(STORE_KEY_CODES.active);
 		const sem = await this.store.get<Pair<Semester>[]>(STORE_KEY_CODES.semesters);
@@ -115,9 +126,32 @@ export class DataRoot {
 		await this.loadCurrentSemester();
 	}
 
+	/**
+	 * Records that the program cannot show (a course without a name) would break every page
+	 * that lists them: they are left out of their lists, once, after a copy of the file is kept.
+	 */
+	private async mendRecords(entries: [string, unknown][]): Promise<void> {
+		const mended: [string, Pair<unknown>[]][] = [];
+		let faults = 0;
+		for (const [key, value] of entries) {
+			const feature = dataKeyFeature(key);
+			if (feature === null || !Array.isArray(value)) continue;
+			const checked = checkList(feature, value);
+			if (checked.leftOut + checked.mended === 0) continue;
+			faults += checked.leftOut + checked.mended;
+			mended.push([key, checked.pairs]);
+		}
+		if (mended.length === 0) return;
+		this.keptAsideAs = await this.store.copyAside();
+		this.keptAsideRecords = faults;
+		for (const [key, pairs] of mended) await this.store.save(key, pairs);
+		console.warn('[DataRoot] records left out or mended:', faults, '; store file copied as', this.keptAsideAs);
+	}
+
 	/** The user has seen that the store file was kept aside. */
 	dismissKeptAside(): void {
 		this.keptAsideAs = null;
+		this.keptAsideRecords = 0;
 	}
 
 	/** Takes the previous version's data over or drops it, then loads; its keys go only after the writes. */
@@ -336,7 +370,11 @@ export class DataRoot {
 
 	private async readLists(semesterId: string): Promise<SemesterLists> {
 		const lists = {} as SemesterLists;
-		for (const feature of ENTITY_FEATURES) lists[feature] = await this.store.get(dataKey(semesterId, feature));
+		for (const feature of ENTITY_FEATURES) {
+			const stored = await this.store.get(dataKey(semesterId, feature));
+			// Lists are mended at load; what was written since (by sync) is checked again here.
+			lists[feature] = Array.isArray(stored) ? (checkList(feature, stored).pairs as Pair<never>[]) : null;
+		}
 		return lists;
 	}
 

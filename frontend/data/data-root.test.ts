@@ -173,6 +173,29 @@ describe('semester registry', () => {
 		expect(root.keptAsideAs).toBeNull();
 	});
 
+	it('leaves out records it cannot show, once, after keeping a copy of the file', async () => {
+		const stored = {
+			ACT: 's1',
+			SEM: [['s1', { name: 'A' }], ['s2', { name: 'B' }]],
+			s1_RMS: [['r1', {}], ['r2', ramo('Cálculo')]],
+			s1_ESC: [['n1', { name: 'Base', scriptRaw: 42, variableEntries: {}, renderTypes: [], lastResult: null }]],
+			s2_TOD: [['t1', { completed: false }], ['t2', { text: 'Guía', completed: false, createdAt: '' }]]
+		};
+		const { root, file, events } = await start(stored);
+		expect(root.keptAsideAs).toMatch(/^zelbora\.json\.corrupt-\d{8}T\d{6}Z$/);
+		expect(root.keptAsideRecords).toBe(3);
+		expect(file.contents(root.keptAsideAs!)).toEqual(stored);
+		expect(root.ramos.list()).toEqual([['r2', ramo('Cálculo')]]);
+		expect(root.escenarios.all()).toEqual([]);
+		expect(file.contents()).toMatchObject({ s1_RMS: [['r2', ramo('Cálculo')]], s1_ESC: [], s2_TOD: [stored.s2_TOD[1]] });
+		expect(events).toEqual([]);
+
+		// The next start finds nothing to mend and keeps no second copy.
+		const again = await start(file.contents());
+		expect(again.root.keptAsideAs).toBeNull();
+		expect(again.file.files()).toEqual(['zelbora.json']);
+	});
+
 	it('leaves a readable file where it is', async () => {
 		const { root, file } = await start({ ACT: 's1', SEM: [['s1', { name: 'A' }]] });
 		expect(root.keptAsideAs).toBeNull();
@@ -278,5 +301,34 @@ describe('records never land under another semester', () => {
 		root.ramos.add(ramo('orphan'));
 		await settled();
 		expect(Object.keys(file.contents()).sort()).toEqual(['ACT', 'SEM']);
+	});
+
+	it.each<[string, (root: ReturnType<typeof createDataLayer>['root']) => string]>([
+		['a course', (root) => root.ramos.add(ramo('R'))],
+		['an entry', (root) => root.schedule.add({ category: 'exam', date: '2026-05-04' })],
+		['a scenario', (root) => root.escenarios.create(undefined, 'Base')],
+		['a to-do', (root) => root.todos.add({ text: 'Guía', completed: false })]
+	])('%s added while no semester is active is reported, neither stored nor sent', async (_, addOne) => {
+		const { root, file, settled } = await start();
+		await root.add('A');
+		const b = await root.add('B');
+		await root.remove(b);
+		await settled();
+		expect(root.canAddRecords).toBe(false);
+		const pushed: string[] = [];
+		root.syncRouter.setPushStep(async (event) => void pushed.push(event.entityId));
+		const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+		const id = addOne(root);
+		await settled();
+		expect(errors).toHaveBeenCalledWith(
+			'[ChangeBus] Handler falló para evento:',
+			expect.objectContaining({ entityId: id, semesterId: '' }),
+			expect.objectContaining({ message: expect.stringMatching(/^no semester is active/) })
+		);
+		errors.mockRestore();
+		expect(pushed).toEqual([]);
+		expect(Object.keys(file.contents()).sort()).toEqual(['ACT', 'SEM']);
+		await root.select([...root.semestres.keys()][0]);
+		expect(root.canAddRecords).toBe(true);
 	});
 });

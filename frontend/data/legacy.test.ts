@@ -106,6 +106,19 @@ describe('migrateLegacy', () => {
 		expect(schedule[1][1]).toMatchObject({ category: 'event', date: '2026-05-01' });
 	});
 
+	it.each<[string, unknown, string]>([
+		['a palette colour', '#3b82f6', '#3b82f6'],
+		['a short colour', '#abc', '#abc'],
+		['a colour with extra declarations', '#ef4444;position:fixed;inset:0;z-index:99999', '#64748b'],
+		['a colour name', 'red', '#64748b'],
+		['no colour', undefined, '#64748b']
+	])('a course with %s', async (_, color, stored) => {
+		const target = store();
+		await migrateLegacy(storage({ ZELBORA_SEMESTER_V1: { list: ['a'] }, ZELBORA_ROOT_STORE_V1_a: { ramos: [['r', { nombre: 'A', color }]] } }), target);
+		const [[id]] = target.data.SEM as [string][];
+		expect(target.data[`${id}_RMS`]).toEqual([['r', { name: 'A', color: stored }]]);
+	});
+
 	it('keeps a registry and preferences already in the store', async () => {
 		const target = store({ SEM: [['old', { name: 'Actual' }]], ACT: 'old', PRE: { theme: 'sakura' } });
 		await migrateLegacy(storage({ ZELBORA_SEMESTER_V1: { list: ['a'] } }), target);

@@ -1,6 +1,7 @@
 // The previous version's data in the web view's local storage: found once at load,
 // then taken over into the store file or dropped, at the user's choice.
 import { newId } from './ids';
+import { safeColor } from './record-shape';
 import type { Pair, Ramo, ScheduleEvent, Semester } from './records';
 import { dataKey, STORE_KEY_CODES } from './store';
 import { THEMES } from './themes';
@@ -156,7 +157,7 @@ export async function migrateLegacy(storage: LegacyStorage, store: LegacyStore):
 		const root = readRootStore(storage, name);
 		if (!root) continue;
 		if (root.ramos.length > 0) {
-			const courses = root.ramos.map(([courseId, course]): Pair<Ramo> => [courseId, { name: text(course.nombre) ?? '', color: text(course.color) ?? '' }]);
+			const courses = root.ramos.map(([courseId, course]): Pair<Ramo> => [courseId, { name: text(course.nombre) ?? '', color: safeColor(course.color) }]);
 			await store.save(dataKey(id, 'ramos'), courses);
 		}
 		const schedule = migratedSchedule(root);

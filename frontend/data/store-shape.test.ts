@@ -35,8 +35,10 @@ describe('store file shape', () => {
 		['preferences as a list', { PRE: ['dark'] }, ['PRE']],
 		['pushed semesters as a text', { PSH: 's1' }, ['PSH']],
 		['a course list as an object', { s1_RMS: { r1: { name: 'A' } } }, ['s1_RMS']],
-		['a to-do that is a text', { s1_TOD: [['t1', 'Guía']] }, ['s1_TOD']],
-		['a scenario plan that is an object', { s1_ESC: [['n1', { lastResult: { plan: { x: 4 } } }]] }, ['s1_ESC']],
+		['a list that is a text', { s1_TOD: 'Guía' }, ['s1_TOD']],
+		// Records are checked one by one, not here.
+		['a to-do that is a text', { s1_TOD: [['t1', 'Guía']] }, []],
+		['a scenario plan that is an object', { s1_ESC: [['n1', { lastResult: { plan: { x: 4 } } }]] }, []],
 		[
 			'sync bookkeeping is left to its readers',
 			{ ZELBORA_V2_WATERMARK_u1: 'x', ZELBORA_V2_LKS_PAYLOAD_s1_todos_x_TOD: null, ZELBORA_V2_LKS_SEQ_s1_ramos_a_RMS: 2 },

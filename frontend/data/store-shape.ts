@@ -1,10 +1,11 @@
 // The forms the data layer reads from the store file. A file whose values do
 // not have them (a number where the semester list should be) could not be
 // loaded on any start, so it is kept aside and the data starts fresh instead.
+// The records inside the data lists are checked one by one (record-shape.ts).
+import type { EntityFeature } from './change-bus';
 import { ENTITY_FEATURES, STORE_KEY_CODES } from './store';
 
 const SYNC_KEY_PREFIX = 'ZELBORA_V2_';
-const DATA_KEY_SUFFIXES = ENTITY_FEATURES.map((feature) => `_${STORE_KEY_CODES[feature]}`);
 
 function isRecord(value: unknown): value is Record<string, unknown> {
 	return typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -17,12 +18,11 @@ function isPairList(value: unknown, isValue: (record: unknown) => boolean): bool
 	);
 }
 
-// A stored scenario's result plan is read back into a map.
-function isStoredEscenario(record: unknown): boolean {
-	if (!isRecord(record)) return false;
-	const result = record.lastResult;
-	if (result === undefined || result === null) return true;
-	return isRecord(result) && (result.plan === undefined || isPairList(result.plan, (n) => typeof n === 'number'));
+/** The feature whose list a key holds ("<semester id>_RMS" and the like); null for other keys. */
+export function dataKeyFeature(key: string): EntityFeature | null {
+	// Keys of others (sync bookkeeping) are left to their readers.
+	if (key.startsWith(SYNC_KEY_PREFIX)) return null;
+	return ENTITY_FEATURES.find((feature) => key.endsWith(`_${STORE_KEY_CODES[feature]}`)) ?? null;
 }
 
 function readableValue(key: string, value: unknown): boolean {
@@ -38,11 +38,7 @@ function readableValue(key: string, value: unknown): boolean {
 		case STORE_KEY_CODES.pushed:
 			return Array.isArray(value) && value.every((id) => typeof id === 'string');
 	}
-	// Keys of others (sync bookkeeping) are left to their readers.
-	if (key.startsWith(SYNC_KEY_PREFIX)) return true;
-	if (key.endsWith(`_${STORE_KEY_CODES.escenarios}`)) return isPairList(value, isStoredEscenario);
-	if (DATA_KEY_SUFFIXES.some((suffix) => key.endsWith(suffix))) return isPairList(value, isRecord);
-	return true;
+	return dataKeyFeature(key) === null || Array.isArray(value);
 }
 
 /** The keys whose values the data layer could not read, in file order; empty when it can read them all. */

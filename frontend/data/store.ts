@@ -96,6 +96,14 @@ export class PersistentStore {
 	 * is kept under. The copy is written before anything is removed.
 	 */
 	async setAside(at: Date = new Date()): Promise<string> {
+		const name = await this.copyAside(at);
+		await this.clearAll();
+		await invoke('plugin:store|save', { rid: (await this.opening()).rid });
+		return name;
+	}
+
+	/** Writes a copy of the file's content under the name `setAside` uses, and answers that name. */
+	async copyAside(at: Date = new Date()): Promise<string> {
 		const entries = await this.entries();
 		const base = `${this.path}.corrupt-${utcStamp(at)}`;
 		let name = base;
@@ -107,8 +115,6 @@ export class PersistentStore {
 		}
 		for (const [key, value] of entries) await invoke('plugin:store|set', { rid: aside, key, value });
 		await invoke('plugin:store|save', { rid: aside });
-		await this.clearAll();
-		await invoke('plugin:store|save', { rid: (await this.opening()).rid });
 		return name;
 	}
 

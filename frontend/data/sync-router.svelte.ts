@@ -431,9 +431,14 @@ export class SyncRouter {
 	async persistLocalChange(event: ChangeEvent): Promise<void> {
 		if (event.feature === 'semesters') return this._persistSemesters(event);
 		if (event.feature === 'preferences') return this._persistFeature('preferences');
+		// A change made while no semester is active belongs to none: it cannot be stored or sent,
+		// and failing here says so (the pages offer no way to add records then).
+		if (event.semesterId === '') {
+			throw new Error(`no semester is active: the ${event.feature} change of ${event.entityId} is not stored`);
+		}
 		// Only the event's own semester may be written, and only while it is the one in memory:
 		// records of a semester being switched away from or removed never land under other keys.
-		if (event.semesterId === '' || event.semesterId !== this.root.activeId) return;
+		if (event.semesterId !== this.root.activeId) return;
 		if (this.bus.hasLaterQueued(event)) return;
 		return this._persistFeature(event.feature);
 	}

@@ -99,7 +99,7 @@ describe('store routines', () => {
 	});
 
 	it('_semesterHasRealContent looks for a non-empty list', async () => {
-		const { root } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]], b_RMS: [], b_ESC: [['s', {}]] });
+		const { root } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]], b_RMS: [], b_ESC: [['s', { name: 'E', scriptRaw: '' }]] });
 		expect(await root.syncRouter._semesterHasRealContent('b')).toBe(true);
 		expect(await root.syncRouter._semesterHasRealContent('a')).toBe(false);
 	});

@@ -168,7 +168,10 @@ describe('placement', () => {
 
 describe('the week\'s blocks', () => {
 	const days = weekDays('2026-03-02');
-	const courses = new Map([['r1', { name: 'Cálculo', color: '#ef4444' }]]);
+	const courses = new Map([
+		['r1', { name: 'Cálculo', color: '#ef4444' }],
+		['r2', { name: 'Física', color: '#ef4444;position:fixed;inset:0;z-index:99999' }]
+	]);
 	const build = (recurring: ScheduleEvent[], oneOff: ScheduleEvent[] = [], showCalendarEvents = false) =>
 		weekBlocks(days, { recurring, oneOff, showCalendarEvents, isActiveOnDate, ramo: (id) => courses.get(id) })
 			.map((blocks) => blocks.map((b) => b.id));
@@ -210,6 +213,7 @@ describe('the week\'s blocks', () => {
 
 	it.each([
 		['r1', ['#ef4444', 'Cálculo']],
+		['r2', ['#64748b', 'Física']],
 		['gone', ['#64748b', 'Sin Ramo']],
 		[undefined, ['#64748b', 'Sin Ramo']]
 	])('colours an entry of course %j', (ramoId, expected) => {

@@ -1,6 +1,6 @@
 // The weekly timetable's arithmetic: weeks, blocks, lanes and where everything is drawn.
 import { addDays, format, startOfISOWeek } from 'date-fns';
-import type { Ramo, ScheduleEvent } from '$data';
+import { safeColor, type Ramo, type ScheduleEvent } from '$data';
 
 export const FIRST_HOUR = 7;
 export const LAST_HOUR = 23;
@@ -101,6 +101,11 @@ export function minutesOf(time: string | undefined): number | null {
 
 export interface TimetableBlock {
 	id: string;
+	/**
+	 * Unique within a day: `id` is not, as a one-off entry's own id (a calendar UID such as
+	 * "X-1") can equal a weekly entry's id and weekday.
+	 */
+	key: string;
 	startMin: number;
 	endMin: number;
 	color: string;
@@ -123,13 +128,14 @@ export interface BlockSources {
 	ramo: (id: string) => Ramo | undefined;
 }
 
-function blockOf(event: ScheduleEvent, id: string, startMin: number, ramo: BlockSources['ramo']): TimetableBlock {
+function blockOf(event: ScheduleEvent, id: string, key: string, startMin: number, ramo: BlockSources['ramo']): TimetableBlock {
 	const course = event.ramoId !== undefined ? ramo(event.ramoId) : undefined;
 	return {
 		id,
+		key,
 		startMin,
 		endMin: minutesOf(event.endTime) ?? startMin + 60,
-		color: course?.color ?? NO_COURSE_COLOR,
+		color: course ? safeColor(course.color) : NO_COURSE_COLOR,
 		ramoName: course?.name ?? NO_COURSE_NAME,
 		lane: 0,
 		maxLanes: 1,
@@ -151,7 +157,7 @@ export function weekBlocks(days: readonly WeekDay[], sources: BlockSources): Tim
 		for (const weekday of new Set(event.daysOfWeek ?? [])) {
 			const index = days.findIndex((d) => d.weekday === weekday);
 			if (index < 0 || !sources.isActiveOnDate(event, days[index].date)) continue;
-			perDay[index].push(blockOf(event, `${event.id}-${weekday}`, startMin, sources.ramo));
+			perDay[index].push(blockOf(event, `${event.id}-${weekday}`, `weekly:${event.id}`, startMin, sources.ramo));
 		}
 	}
 	if (sources.showCalendarEvents) {
@@ -159,7 +165,7 @@ export function weekBlocks(days: readonly WeekDay[], sources: BlockSources): Tim
 			const index = days.findIndex((d) => d.date === event.date);
 			const startMin = minutesOf(event.startTime);
 			if (index < 0 || startMin === null) continue;
-			perDay[index].push(blockOf(event, event.id, startMin, sources.ramo));
+			perDay[index].push(blockOf(event, event.id, `once:${event.id}`, startMin, sources.ramo));
 		}
 	}
 	for (const blocks of perDay) {

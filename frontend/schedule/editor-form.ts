@@ -1,5 +1,5 @@
 // Form state of the two schedule editors and the entry each hands to its caller.
-import type { Pair, Ramo, ScheduleEvent } from '$data';
+import { safeColor, type Pair, type Ramo, type ScheduleEvent } from '$data';
 
 type EntryFields = Omit<ScheduleEvent, 'id'>;
 
@@ -131,10 +131,11 @@ export function weeklyEntry(form: WeeklyForm, id?: string): EditedEntry {
 
 /** The header tile's colour: the chosen course's, or null for the primary colour. */
 export function tileColor(ramoId: string, ramos: ReadonlyMap<string, Ramo>): string | null {
-	return (ramoId !== '' && ramos.get(ramoId)?.color) || null;
+	const course = ramoId !== '' ? ramos.get(ramoId) : undefined;
+	return course ? safeColor(course.color) : null;
 }
 
 /** Courses for the chips, in collection order. */
 export function courseChips(ramos: Pair<Ramo>[]): { id: string; name: string; color: string }[] {
-	return ramos.map(([id, r]) => ({ id, name: r.name, color: r.color }));
+	return ramos.map(([id, r]) => ({ id, name: r.name, color: safeColor(r.color) }));
 }

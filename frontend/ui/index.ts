@@ -12,3 +12,5 @@ export { default as ColorSwatches } from './ColorSwatches.svelte';
 export { default as Chip } from './Chip.svelte';
 export { default as Toggle } from './Toggle.svelte';
 export { default as Select } from './Select.svelte';
+export { default as FailSafe } from './FailSafe.svelte';
+export { default as NoSemesterNote } from './NoSemesterNote.svelte';

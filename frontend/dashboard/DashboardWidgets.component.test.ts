@@ -1,0 +1,34 @@
+import { cleanup, render, screen } from '@testing-library/svelte';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+
+vi.mock('$data', async () => {
+	const data = await import('../data/test-fixture');
+	const { safeColor } = await import('../data/record-shape');
+	const { CopiedFeedback } = await import('../data/copied-feedback.svelte');
+	const layer = data.createDataLayer();
+	layer.root.todos.fromSerial([['t1', { text: 'Guía', completed: false, createdAt: '' }]]);
+	return { safeColor, dataRoot: layer.root, syncRouter: layer.root.syncRouter, now: () => new Date(2026, 5, 1, 10), CopiedFeedback };
+});
+vi.mock('$app/navigation', () => ({ goto: vi.fn() }));
+// The account card needs the sign-in service; it stands aside here.
+vi.mock('../sync/AccountSummaryCard.svelte', async () => ({ default: (await import('../ui/test/Blank.svelte')).default }));
+// One widget that fails while drawing.
+vi.mock('./ProbabilitiesCard.svelte', async () => ({ default: (await import('../ui/test/Throws.svelte')).default }));
+
+import DashboardWidgets from './DashboardWidgets.svelte';
+
+afterEach(cleanup);
+
+describe('a dashboard widget that fails to draw', () => {
+	it('shows a card in its place and leaves the other widgets', () => {
+		const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+		render(DashboardWidgets);
+		const card = screen.getByRole('alert');
+		expect(card.textContent).toContain('Probabilidades');
+		expect(card.textContent).toContain('No se pudo mostrar esta sección');
+		const titles = [...document.querySelectorAll('.widget h2')].map((h) => h.textContent);
+		expect(titles).toEqual(expect.arrayContaining(['Carga Mensual', 'Pendientes', 'Próximos Eventos']));
+		expect(errors).toHaveBeenCalledWith('[FailSafe] Probabilidades:', expect.any(Error));
+		errors.mockRestore();
+	});
+});

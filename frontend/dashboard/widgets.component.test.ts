@@ -1,0 +1,58 @@
+import { cleanup, render, screen } from '@testing-library/svelte';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+// A real data root over the in-memory store; the data module itself would start the shell's sign-in.
+vi.mock('$data', async () => {
+	const { createDataLayer } = await import('../data/test-fixture');
+	const { safeColor } = await import('../data/record-shape');
+	return { safeColor, dataRoot: createDataLayer().root, now: () => new Date(2026, 5, 1, 10) };
+});
+
+import { dataRoot, type Ramo, type StoredEscenario, type Todo } from '$data';
+import ProbabilitiesCard from './ProbabilitiesCard.svelte';
+import TodosSummaryCard from './TodosSummaryCard.svelte';
+
+const course = (name: string): Ramo => ({ name, color: '#3b82f6' });
+const todo = (ramoId?: string): Todo => ({ text: 'Guía', completed: false, ramoId, createdAt: '2026-06-01T12:00:00.000Z' });
+const solved = (ramoId: string): StoredEscenario => ({
+	ramoId,
+	name: 'Base',
+	scriptRaw: 'x >= 4',
+	variableEntries: {},
+	renderTypes: ['constraint'],
+	lastResult: { feasible: true, plan: [], probability: 0.5, constraint_violations: [], libertad: [] }
+});
+
+beforeEach(() => {
+	// Two courses of one name, and one named as the bar of the to-dos without a course.
+	dataRoot.ramos.fromSerial([
+		['r1', course('Cálculo')],
+		['r2', course('Cálculo')],
+		['r3', course('Otros')]
+	]);
+	dataRoot.todos.fromSerial([
+		['t1', todo('r1')],
+		['t2', todo('r2')],
+		['t3', todo('r3')],
+		['t4', todo()]
+	]);
+	dataRoot.escenarios.fromSerial([
+		['n1', solved('r1')],
+		['n2', solved('r2')],
+		['n3', solved('r3')]
+	]);
+});
+afterEach(cleanup);
+
+const rowNames = (selector: string) => [...document.querySelectorAll(selector)].map((el) => el.textContent?.trim());
+
+describe('dashboard lists of courses that share a name', () => {
+	it.each([
+		['to-do bars', TodosSummaryCard, '.bar .name', ['Cálculo', 'Cálculo', 'Otros', 'Otros']],
+		['probability rows', ProbabilitiesCard, '.rows .name', ['Cálculo', 'Cálculo', 'Otros']]
+	])('%s show one row per course', (_, component, selector, names) => {
+		render(component);
+		expect(rowNames(selector)).toEqual(names);
+		expect(screen.queryByText('Sin pendientes')).toBeNull();
+	});
+});
