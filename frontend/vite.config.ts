@@ -33,6 +33,8 @@ export default defineConfig({
 					include: [COMPONENT_TESTS],
 					exclude: EXCLUDE,
 					environment: 'happy-dom',
+					// Components' own styles are put on the page, so a test can read what a state looks like.
+					css: { include: [/\.svelte/, /tokens\.css/] },
 					setupFiles: ['ui/test/component-setup.ts']
 				}
 			}

@@ -34,6 +34,7 @@ export class ChangeBus {
 	private handlers: { feature: Feature | null; handler: ChangeHandler }[] = [];
 	/** Events emitted but not yet fully handled, by semester and feature. */
 	private unhandled = new Map<string, number>();
+	private batches = new WeakMap<ChangeEvent, readonly ChangeEvent[]>();
 	private semesterIdProvider: () => string = () => '';
 
 	constructor(readonly deviceId: string) {}
@@ -43,7 +44,29 @@ export class ChangeBus {
 	}
 
 	emit(feature: Feature, action: ChangeAction, entityId: string, semesterId?: string): void {
-		const event: ChangeEvent = Object.freeze({
+		this.enqueue(this.build(feature, action, entityId, semesterId));
+	}
+
+	/**
+	 * Emits one event per record of a change made to many records at once (a calendar import),
+	 * as many `emit` calls would, and marks them as one batch: handlers may treat the batch's
+	 * first event as the whole change, so it is written once and sent together.
+	 */
+	emitBatch(feature: Feature, action: ChangeAction, entityIds: readonly string[], semesterId?: string): void {
+		const events = entityIds.map((id) => this.build(feature, action, id, semesterId));
+		for (const event of events) {
+			this.batches.set(event, events);
+			this.enqueue(event);
+		}
+	}
+
+	/** Every event of the batch an event belongs to, in emit order; undefined for an event emitted alone. */
+	batchOf(event: ChangeEvent): readonly ChangeEvent[] | undefined {
+		return this.batches.get(event);
+	}
+
+	private build(feature: Feature, action: ChangeAction, entityId: string, semesterId?: string): ChangeEvent {
+		return Object.freeze({
 			semesterId: semesterId ?? this.semesterIdProvider(),
 			feature,
 			entityId,
@@ -52,6 +75,9 @@ export class ChangeBus {
 			origin: 'local',
 			timestamp: Date.now()
 		});
+	}
+
+	private enqueue(event: ChangeEvent): void {
 		const key = queueKey(event);
 		this.unhandled.set(key, (this.unhandled.get(key) ?? 0) + 1);
 		this.queue = this.queue.then(async () => {

@@ -122,6 +122,20 @@ export class ScheduleManager extends PlainCollection<ScheduleEvent> {
 		return this.insert(id, { ...record, id });
 	}
 
+	/**
+	 * Adds many events as one change, each as `add` would: one "created" per event, emitted as
+	 * one batch, so the list is written once with all of them or not at all. Returns the ids.
+	 */
+	addMany(records: readonly (Omit<ScheduleEvent, 'id'> & { id?: string })[]): string[] {
+		const ids = records.map((record) => {
+			const id = record.id || newId();
+			this.records.set(id, { ...record, id });
+			return id;
+		});
+		if (ids.length > 0) this.bus.emitBatch(this.feature, 'created', ids);
+		return ids;
+	}
+
 	removeByRamo(ramoId: string): void {
 		this.removeWhere((e) => e.ramoId === ramoId);
 	}

@@ -63,6 +63,8 @@ export class SyncRouter {
 	private removeRemote: (() => void) | null = null;
 	private removeTrouble: (() => void) | null = null;
 	private pushStep: PushStep = (event) => this.pushLocalChange(event);
+	/** False while a test's push step stands in: a batch then goes through it one record at a time. */
+	private ownPushStep = true;
 
 	constructor(
 		private readonly root: SyncRouterRoot,
@@ -90,6 +92,7 @@ export class SyncRouter {
 	/** Replaces the push step; tests watch pushes with it. Null restores the engine's own. */
 	setPushStep(step: PushStep | null): void {
 		this.pushStep = step ?? ((event) => this.pushLocalChange(event));
+		this.ownPushStep = step === null;
 	}
 
 	/** The status as set; while the device is offline it stays "offline". */
@@ -210,10 +213,50 @@ export class SyncRouter {
 	async onLocalChange(event: ChangeEvent): Promise<void> {
 		const config = FEATURE_CONFIG[event.feature];
 		if (!config?.persist) return;
+		const batch = this.bus.batchOf(event);
+		// A batch is handled whole at its first event: the list in memory already holds every record.
+		if (batch && batch[0] !== event) return;
 		await this.persistLocalChange(event);
 		if (!config.sync) return;
 		if (event.feature === 'semesters' && event.action === 'created' && !(await this._semesterHasRealContent(event.entityId))) return;
-		await this.pushStep(event);
+		if (batch) await this.pushBatch(batch);
+		else await this.pushStep(event);
+	}
+
+	/**
+	 * Sends a batch of new records in one bulk insert where the adapter has one; records the
+	 * server already held, and every record without a bulk insert, go one by one.
+	 */
+	private async pushBatch(events: readonly ChangeEvent[]): Promise<void> {
+		const [first] = events;
+		const adapter = this.adapter;
+		const bulk = this.ownPushStep && first.action === 'created' && first.feature !== 'semesters' && adapter.userId && adapter.insertNew;
+		if (!bulk) {
+			for (const event of events) await this.pushStep(event);
+			return;
+		}
+		const feature = first.feature as EntityFeature;
+		const semesterId = first.semesterId;
+		await this.pushSemesterFirst(first);
+		const manager = this.root.managerFor(feature);
+		const fresh: { entityId: string; payload: unknown }[] = [];
+		const oneByOne: ChangeEvent[] = [];
+		for (const event of events) {
+			const payload = manager.toOne(event.entityId);
+			if (payload === null) continue;
+			if ((await this.knownSequence(semesterId, feature, event.entityId)) === 0) fresh.push({ entityId: event.entityId, payload });
+			else oneByOne.push(event);
+		}
+		this.beginWork();
+		let existed: string[];
+		try {
+			existed = await adapter.insertNew!(semesterId, feature, fresh);
+		} finally {
+			this.endWork();
+		}
+		const existing = new Set(existed);
+		for (const event of events) if (existing.has(event.entityId)) oneByOne.push(event);
+		for (const event of oneByOne) await this.pushLocalChange(event);
 	}
 
 	async pushLocalChange(event: ChangeEvent): Promise<void> {
@@ -227,6 +270,15 @@ export class SyncRouter {
 			else if (result.conflict) await appendConflict(this.store, result.conflict);
 			return;
 		}
+		await this.pushSemesterFirst(event);
+		const payload = event.action === 'deleted' ? null : this.root.managerFor(event.feature as EntityFeature).toOne(event.entityId);
+		if (payload === null && event.action !== 'deleted') return;
+		const result = await this._trackedPush({ ...event, payload });
+		if (!result.accepted && result.conflict) await appendConflict(this.store, result.conflict);
+	}
+
+	/** A record's semester row goes to the server before the record's first change. */
+	private async pushSemesterFirst(event: ChangeEvent): Promise<void> {
 		const semesterId = event.semesterId;
 		if (semesterId !== '' && !this._pushedSemesters.has(semesterId)) {
 			const semester = this.root.toOne(semesterId);
@@ -244,10 +296,6 @@ export class SyncRouter {
 				if (result.accepted) await this.markPushed(semesterId);
 			}
 		}
-		const payload = event.action === 'deleted' ? null : this.root.managerFor(event.feature as EntityFeature).toOne(event.entityId);
-		if (payload === null && event.action !== 'deleted') return;
-		const result = await this._trackedPush({ ...event, payload });
-		if (!result.accepted && result.conflict) await appendConflict(this.store, result.conflict);
 	}
 
 	private async markPushed(semesterId: string): Promise<void> {
@@ -439,7 +487,8 @@ export class SyncRouter {
 		// Only the event's own semester may be written, and only while it is the one in memory:
 		// records of a semester being switched away from or removed never land under other keys.
 		if (event.semesterId !== this.root.activeId) return;
-		if (this.bus.hasLaterQueued(event)) return;
+		// A batch's first event writes for the whole batch, though the batch's own events wait behind it.
+		if (!this.bus.batchOf(event) && this.bus.hasLaterQueued(event)) return;
 		return this._persistFeature(event.feature);
 	}
 

@@ -7,8 +7,19 @@ const plural = (n: number) => (n === 1 ? '' : 's');
 export const foundHeading = (n: number) => `${n} evento${plural(n)} encontrado${plural(n)}`;
 export const importLabel = (n: number) => `Importar ${n} evento${plural(n)}`;
 
+/** One entry of the preview; only its selection changes while the dialog is open. */
+export class ImportEntry {
+	selected = $state(true);
+
+	constructor(readonly candidate: ImportCandidate) {
+		this.selected = candidate.selected;
+	}
+}
+
 export class ImportDialogState {
-	candidates = $state<ImportCandidate[]>([]);
+	// Not deeply observed: a toggle changes one entry's own state, never the list.
+	entries = $state.raw<ImportEntry[]>([]);
+	selectedCount = $state(0);
 	fileName = $state('');
 	error = $state('');
 	includeLocation = $state(true);
@@ -18,16 +29,12 @@ export class ImportDialogState {
 
 	constructor(private readonly year: () => number) {}
 
-	get selectedCount(): number {
-		return this.candidates.filter((c) => c.selected).length;
-	}
-
 	get allSelected(): boolean {
-		return this.candidates.every((c) => c.selected);
+		return this.selectedCount === this.entries.length;
 	}
 
 	get noneSelected(): boolean {
-		return this.candidates.every((c) => !c.selected);
+		return this.selectedCount === 0;
 	}
 
 	async choose(file: IcsFile): Promise<void> {
@@ -38,7 +45,7 @@ export class ImportDialogState {
 			result = await readIcsFile(file, this.year());
 		} catch {
 			// A file that cannot be read at all leaves nothing to show.
-			this.candidates = [];
+			this.show([]);
 			return;
 		}
 		if ('error' in result && result.error === WRONG_EXTENSION) {
@@ -49,25 +56,27 @@ export class ImportDialogState {
 		if ('error' in result) {
 			// An unreadable calendar leaves the list as it was; an empty one empties it.
 			this.error = result.error;
-			if (result.error === NO_EVENTS) this.candidates = [];
+			if (result.error === NO_EVENTS) this.show([]);
 			return;
 		}
-		this.candidates = result.candidates;
+		this.show(result.candidates);
 	}
 
 	/** Back to the upload view. */
 	reset(): void {
-		this.candidates = [];
+		this.show([]);
 		this.fileName = '';
 		this.error = '';
 	}
 
-	toggle(index: number): void {
-		this.candidates = this.candidates.map((c, i) => (i === index ? { ...c, selected: !c.selected } : c));
+	toggle(entry: ImportEntry): void {
+		entry.selected = !entry.selected;
+		this.selectedCount += entry.selected ? 1 : -1;
 	}
 
 	selectAll(selected: boolean): void {
-		this.candidates = this.candidates.map((c) => ({ ...c, selected }));
+		for (const entry of this.entries) entry.selected = selected;
+		this.selectedCount = selected ? this.entries.length : 0;
 	}
 
 	/** The description lines a card previews under the current options. */
@@ -75,15 +84,23 @@ export class ImportDialogState {
 		return candidateDescription(candidate, this).join('\n').split('\n');
 	}
 
-	/** Adds every selected entry in list order; runs once even when pressed again meanwhile. */
-	async importSelected(add: (event: ScheduleEvent) => unknown, onDone: () => void): Promise<void> {
+	/**
+	 * Hands every selected entry, in list order, to `addAll` as one change, so the import is
+	 * stored whole or not at all; runs once even when pressed again meanwhile.
+	 */
+	async importSelected(addAll: (events: ScheduleEvent[]) => unknown, onDone: () => void): Promise<void> {
 		if (this.importing || this.selectedCount === 0) return;
 		this.importing = true;
 		try {
-			for (const candidate of this.candidates) if (candidate.selected) await add(toScheduleEvent(candidate, this));
+			await addAll(this.entries.filter((entry) => entry.selected).map((entry) => toScheduleEvent(entry.candidate, this)));
 		} finally {
 			this.importing = false;
 		}
 		onDone();
+	}
+
+	private show(candidates: ImportCandidate[]): void {
+		this.entries = candidates.map((candidate) => new ImportEntry(candidate));
+		this.selectedCount = this.entries.filter((entry) => entry.selected).length;
 	}
 }

@@ -32,7 +32,7 @@ describe('ImportDialogState', () => {
 		await state.choose(file('horario.ics', two));
 		expect(state.error).toBe('');
 		expect(state.fileName).toBe('horario.ics');
-		expect(state.candidates.map((c) => c.uid)).toEqual(['a', 'b']);
+		expect(state.entries.map((e) => e.candidate.uid)).toEqual(['a', 'b']);
 	});
 
 	it('shows the empty-file error and an unreadable file silently', async () => {
@@ -40,34 +40,47 @@ describe('ImportDialogState', () => {
 		await state.choose(file('vacio.ics', calendar(['SUMMARY:x'])));
 		expect(state.error).toBe('No se encontraron eventos en el archivo');
 		await state.choose({ name: 'roto.ics', size: 1, bytes: () => Promise.reject(new Error('gone')) });
-		expect([state.error, state.candidates]).toEqual(['', []]);
+		expect([state.error, state.entries]).toEqual(['', []]);
 	});
 
 	it('selects, previews under the options and imports the selected entries in order, once', async () => {
 		const state = new ImportDialogState(() => 2026);
 		await state.choose(file('h.ics', two));
 		expect([state.allSelected, state.noneSelected, state.selectedCount]).toEqual([true, false, 2]);
-		expect(state.previewLines(state.candidates[0])).toEqual(['Sala 1', 'Guía']);
+		expect(state.previewLines(state.entries[0].candidate)).toEqual(['Sala 1', 'Guía']);
 		state.includeLocation = false;
-		expect(state.previewLines(state.candidates[0])).toEqual(['Guía']);
+		expect(state.previewLines(state.entries[0].candidate)).toEqual(['Guía']);
 		state.selectAll(false);
 		expect(state.noneSelected).toBe(true);
-		state.toggle(1);
-		state.toggle(0);
-		const added: ScheduleEvent[] = [];
+		state.toggle(state.entries[1]);
+		state.toggle(state.entries[0]);
+		expect([state.allSelected, state.selectedCount]).toEqual([true, 2]);
+		const batches: ScheduleEvent[][] = [];
 		let closed = 0;
-		const first = state.importSelected((e) => added.push(e), () => closed++);
-		const second = state.importSelected((e) => added.push(e), () => closed++);
+		const first = state.importSelected((events) => batches.push(events), () => closed++);
+		const second = state.importSelected((events) => batches.push(events), () => closed++);
 		await Promise.all([first, second]);
-		expect(added.map((e) => [e.id, e.description])).toEqual([['a', 'Guía'], ['b', undefined]]);
+		expect(batches.map((events) => events.map((e) => [e.id, e.description]))).toEqual([[['a', 'Guía'], ['b', undefined]]]);
 		expect(closed).toBe(1);
 		expect(state.importing).toBe(false);
+	});
+
+	it('a toggle changes that one entry and leaves the list and every other entry as they were', async () => {
+		const state = new ImportDialogState(() => 2026);
+		await state.choose(file('h.ics', two));
+		const [a, b] = state.entries;
+		const list = state.entries;
+		state.toggle(b);
+		expect(state.entries).toBe(list);
+		expect([a.selected, b.selected, state.selectedCount, state.allSelected, state.noneSelected]).toEqual([true, false, 1, false, false]);
+		state.toggle(a);
+		expect([state.selectedCount, state.noneSelected]).toEqual([0, true]);
 	});
 
 	it('"Cambiar archivo" returns to the upload view', async () => {
 		const state = new ImportDialogState(() => 2026);
 		await state.choose(file('h.ics', two));
 		state.reset();
-		expect([state.candidates, state.fileName, state.error]).toEqual([[], '', '']);
+		expect([state.entries, state.fileName, state.error]).toEqual([[], '', '']);
 	});
 });

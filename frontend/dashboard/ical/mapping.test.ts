@@ -106,9 +106,41 @@ describe('toScheduleEvent', () => {
 		expect(emoji.description).toBe('a'.repeat(499));
 	});
 
-	it('leaves out an empty title and copies weekdays', () => {
+	it('keeps an empty title and copies weekdays', () => {
 		const event = toScheduleEvent({ ...base, uid: 'w', title: '', daysOfWeek: [1, 2] }, both);
-		expect(event).toEqual({ id: 'w', category: 'book', daysOfWeek: [1, 2] });
+		expect(event).toEqual({ id: 'w', title: '', category: 'book', daysOfWeek: [1, 2] });
+	});
+
+	it('gives an event with an empty or missing SUMMARY the empty title', () => {
+		for (const summary of [['SUMMARY:'], []]) {
+			const [found] = candidates(['UID:s', ...summary, 'DTSTART;VALUE=DATE:20260310']);
+			expect(toScheduleEvent(found, both).title).toBe('');
+		}
+	});
+
+	it.each([
+		['a'.repeat(600), 'a'.repeat(500)],
+		['a'.repeat(499) + '😀' + 'b', 'a'.repeat(499)],
+		['a'.repeat(498) + '😀' + 'b', 'a'.repeat(498) + '😀'],
+		['Cálculo', 'Cálculo']
+	])('cuts a title as it cuts a description (%#)', (title, kept) => {
+		expect(toScheduleEvent({ ...candidate, title }, both).title).toBe(kept);
+	});
+});
+
+describe('dates that do not read', () => {
+	it.each([
+		['DTSTART:2026031', []],
+		['DTSTART:20260310T10', []],
+		['DTSTART;VALUE=DATE:2026031', []]
+	])('an event whose only start is %s is not listed', (line, expected) => {
+		expect(candidates(['UID:d', 'SUMMARY:Control', line])).toEqual(expected);
+	});
+
+	it('an end that does not read gives no end time', () => {
+		expect(candidates(['UID:d', 'SUMMARY:Control', 'DTSTART:20260310T090000', 'DTEND:20260310T10'])).toEqual([
+			{ ...base, uid: 'd', title: 'Control', date: '2026-03-10', startTime: '09:00' }
+		]);
 	});
 });
 

@@ -25,7 +25,8 @@ export interface ImportOptions {
 
 const WEEKDAY_NUMBERS: Record<string, number> = { MO: 1, TU: 2, WE: 3, TH: 4, FR: 5, SA: 6, SU: 7 };
 export const WEEKDAY_NAMES = ['Lun', 'Mar', 'Mié', 'Jue', 'Vie', 'Sáb', 'Dom'] as const;
-export const DESCRIPTION_LIMIT = 500;
+/** Longest title and description an imported event keeps, in UTF-16 units. */
+export const TEXT_LIMIT = 500;
 
 const two = (n: number) => String(n).padStart(2, '0');
 
@@ -190,13 +191,13 @@ function cutText(text: string, limit: number): string {
 
 export function toScheduleEvent(candidate: ImportCandidate, options: ImportOptions): ScheduleEvent {
 	// Candidates always carry their file's UID; the fallback is the same kind of id the app makes.
-	const event: ScheduleEvent = { id: candidate.uid || crypto.randomUUID(), category: candidate.category };
-	if (candidate.title) event.title = candidate.title;
+	// An event without a SUMMARY keeps its empty title rather than none.
+	const event: ScheduleEvent = { id: candidate.uid || crypto.randomUUID(), title: cutText(candidate.title, TEXT_LIMIT), category: candidate.category };
 	if (candidate.daysOfWeek) event.daysOfWeek = [...candidate.daysOfWeek];
 	if (candidate.date) event.date = candidate.date;
 	if (candidate.startTime) event.startTime = candidate.startTime;
 	if (candidate.endTime) event.endTime = candidate.endTime;
 	const parts = candidateDescription(candidate, options);
-	if (parts.length > 0) event.description = cutText(parts.join('\n'), DESCRIPTION_LIMIT);
+	if (parts.length > 0) event.description = cutText(parts.join('\n'), TEXT_LIMIT);
 	return event;
 }

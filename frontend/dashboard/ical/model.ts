@@ -66,15 +66,19 @@ function decodeProperty(name: string, params: ReadonlyMap<string, string>, raw: 
 }
 
 export class ICalProperty {
+	readonly name: string;
 	// Typed on first read: most properties of a large file are never looked at.
 	#value: ICalValue | ICalValue[] | undefined;
 
 	constructor(
-		readonly name: string,
+		name: string,
 		readonly params: ReadonlyMap<string, string>,
 		/** The text as written. */
 		readonly rawValue: string
-	) {}
+	) {
+		// Look-ups compare upper-cased names, so a property made in code is found as one read from a file.
+		this.name = name.toUpperCase();
+	}
 
 	/** The typed value, the list of them for a multi-valued property, or the text when decoding failed. */
 	get value(): ICalValue | ICalValue[] {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ICalComponent, VEvent } from './model';
+import { ICalComponent, ICalProperty, VEvent } from './model';
 import { parseICalendar } from './reader';
 
 const calendar = (...lines: string[]) => parseICalendar(['BEGIN:VCALENDAR', ...lines, 'END:VCALENDAR'].join('\r\n'));
@@ -50,7 +50,7 @@ describe('typed values', () => {
 		['DTSTART;TZID=America/Santiago:20260302T083000', { type: 'date-time', year: 2026, month: 3, day: 2, hour: 8, minute: 30, second: 0, utc: false, tzid: 'America/Santiago' }],
 		['DTSTART:20260315T130000Z', { type: 'date-time', year: 2026, month: 3, day: 15, hour: 13, minute: 0, second: 0, utc: true }],
 		['DTSTART;VALUE=DATE:20260315', { type: 'date', year: 2026, month: 3, day: 15 }],
-		['DTSTART:20260315', { type: 'date-time', year: 2026, month: 3, day: 15, hour: NaN, minute: NaN, second: NaN, utc: false }],
+		['DTSTART:20260315', { type: 'date', year: 2026, month: 3, day: 15 }],
 		['X-T;VALUE=TIME:083000Z', { type: 'time', hour: 8, minute: 30, second: 0, utc: true }],
 		['TZOFFSETFROM:-0300', { type: 'utc-offset', sign: '-', hours: 3, minutes: 0 }],
 		['TZOFFSETTO:+053045', { type: 'utc-offset', sign: '+', hours: 5, minutes: 30, seconds: 45 }],
@@ -97,6 +97,66 @@ describe('typed values', () => {
 		const e = event('CATEGORIES:a\\,b,c', 'EXDATE:20260309T083000,20260316T083000');
 		expect(e.categories).toEqual(['a,b', 'c']);
 		expect(e.exdates.map((d) => (d as { day: number }).day)).toEqual([9, 16]);
+	});
+});
+
+describe('date forms', () => {
+	// A date is exactly eight digits; a date-time eight digits, "T", six digits and an optional "Z".
+	// Any other text does not read: the property keeps it and the date getters yield nothing.
+	const march10 = { year: 2026, month: 3, day: 10 };
+	it.each([
+		['DTSTART:2026031', null],
+		['DTSTART:20260310T10', null],
+		['DTSTART:20260310T1000', null],
+		['DTSTART:20260310T1000000', null],
+		['DTSTART:202603100', null],
+		['DTSTART:2026-03-10', null],
+		['DTSTART:2026-03-10T10:00:00', null],
+		['DTSTART:20260310t100000', null],
+		['DTSTART:20260310T100000z', null],
+		['DTSTART:20260310 100000', null],
+		['DTSTART:+2026031', null],
+		['DTSTART:', null],
+		['DTSTART;VALUE=DATE:2026031', null],
+		['DTSTART;VALUE=DATE:20260310T100000', null],
+		['DTSTART;VALUE=DATE:20260310', { type: 'date', ...march10 }],
+		['DTSTART:20260310', { type: 'date', ...march10 }],
+		['DTSTART: 20260310T100000 ', { type: 'date-time', ...march10, hour: 10, minute: 0, second: 0, utc: false }],
+		['DTSTART:20260310T100000Z', { type: 'date-time', ...march10, hour: 10, minute: 0, second: 0, utc: true }],
+		['DTSTART;TZID=America/Santiago:20260310T100000', { type: 'date-time', ...march10, hour: 10, minute: 0, second: 0, utc: false, tzid: 'America/Santiago' }]
+	])('%s', (line, value) => {
+		const e = event(line);
+		const property = e.getProperty('DTSTART')!;
+		if (value === null) {
+			expect(property.value).toBe(property.rawValue);
+			expect(e.dtstart).toBeUndefined();
+		} else {
+			expect(property.value).toEqual(value);
+		}
+	});
+
+	it('leaves a whole list, a rule or a period as text when one of its dates does not read', () => {
+		const e = event('EXDATE:20260309T083000,2026031', 'RRULE:FREQ=WEEKLY;UNTIL=2026063', 'FREEBUSY:20260101T10/PT1H');
+		expect(e.getProperty('EXDATE')!.value).toBe('20260309T083000,2026031');
+		expect(e.rrules).toEqual([]);
+		expect(e.getProperty('FREEBUSY')!.value).toBe('20260101T10/PT1H');
+	});
+});
+
+describe('the model', () => {
+	it('reads both ends of a period in the property\'s time zone', () => {
+		const e = event('FREEBUSY;VALUE=PERIOD;TZID=America/Santiago:20260310T100000/20260310T120000,20260311T080000/PT1H');
+		const [first, second] = e.getProperty('FREEBUSY')!.list as { start: { tzid?: string }; end: { tzid?: string } }[];
+		expect(first.start.tzid).toBe('America/Santiago');
+		expect(first.end.tzid).toBe('America/Santiago');
+		expect(second.start.tzid).toBe('America/Santiago');
+	});
+
+	it('upper-cases a property name given in code, so look-ups find it', () => {
+		const e = new VEvent();
+		e.addProperty(new ICalProperty('summary', new Map(), 'Cálculo'));
+		expect(e.getProperty('SUMMARY')?.name).toBe('SUMMARY');
+		expect(e.summary).toBe('Cálculo');
 	});
 });
 

@@ -1,6 +1,7 @@
 // Typed values of iCalendar properties and their decoding from the written text.
-// Decoding never throws for bad figures (they read as NaN); only PERIOD and RECUR
-// can fail, and then the property keeps its text.
+// Decoding never throws for bad figures (they read as NaN); dates and date-times not
+// written in their exact forms, PERIOD and RECUR can fail, and then the property keeps
+// its text.
 
 export interface ICalBinary {
 	type: 'binary';
@@ -159,13 +160,20 @@ function decodeUtcOffset(text: string): ICalUtcOffset {
 	return offset;
 }
 
+const DATE_FORM = /^\d{8}$/;
+const DATE_TIME_FORM = /^\d{8}T\d{6}Z?$/;
+
+/** A date is exactly eight digits; any other text does not read as one. */
 export function decodeDate(text: string): ICalDate {
 	const t = text.trim();
+	if (!DATE_FORM.test(t)) throw new Error(`Invalid DATE value: ${text}`);
 	return { type: 'date', year: fixed(t, 0, 4), month: fixed(t, 4, 6), day: fixed(t, 6, 8) };
 }
 
+/** A date-time is eight digits, "T", six digits and an optional "Z"; any other text does not read as one. */
 export function decodeDateTime(text: string, tzid?: string): ICalDateTime {
 	let t = text.trim();
+	if (!DATE_TIME_FORM.test(t)) throw new Error(`Invalid DATE-TIME value: ${text}`);
 	const utc = t.endsWith('Z');
 	if (utc) t = t.slice(0, -1);
 	const value: ICalDateTime = {
@@ -180,6 +188,14 @@ export function decodeDateTime(text: string, tzid?: string): ICalDateTime {
 	};
 	if (tzid !== undefined) value.tzid = tzid;
 	return value;
+}
+
+/**
+ * A value of a date-time property: a bare date written without VALUE=DATE is still
+ * a date, as other readers take it, rather than a date-time without a time.
+ */
+function decodeDateOrDateTime(text: string, tzid: string | undefined): ICalDate | ICalDateTime {
+	return DATE_FORM.test(text.trim()) ? decodeDate(text) : decodeDateTime(text, tzid);
 }
 
 function decodeTime(text: string): ICalTime {
@@ -229,12 +245,12 @@ export function decodeDuration(text: string): ICalDuration {
 	return duration;
 }
 
-function decodePeriod(text: string): ICalPeriod {
+function decodePeriod(text: string, tzid: string | undefined): ICalPeriod {
 	const slash = text.indexOf('/');
 	if (slash === -1) throw new Error(`Invalid PERIOD value: ${text}`);
 	const end = text.slice(slash + 1).trim();
 	const isDuration = end.startsWith('P') || end.startsWith('-P') || end.startsWith('+P');
-	return { type: 'period', start: decodeDateTime(text.slice(0, slash)), end: isDuration ? decodeDuration(end) : decodeDateTime(end) };
+	return { type: 'period', start: decodeDateTime(text.slice(0, slash), tzid), end: isDuration ? decodeDuration(end) : decodeDateTime(end, tzid) };
 }
 
 function decodeGeo(text: string): ICalGeo {
@@ -323,13 +339,13 @@ export function decodeValue(valueType: string, text: string, tzid: string | unde
 		case 'DATE':
 			return decodeDate(text);
 		case 'DATE-TIME':
-			return decodeDateTime(text, tzid);
+			return decodeDateOrDateTime(text, tzid);
 		case 'TIME':
 			return decodeTime(text);
 		case 'DURATION':
 			return decodeDuration(text);
 		case 'PERIOD':
-			return decodePeriod(text);
+			return decodePeriod(text, tzid);
 		case 'RECUR':
 			return decodeRecur(text);
 		case 'GEO':
