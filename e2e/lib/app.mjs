@@ -6,6 +6,7 @@
 //   const app = await launch({ program: testModeProgramPath })
 //                                     // the same with the end-to-end test program, whose
 //                                     //   front end polls the backend every 500 ms
+//   programVersion                    // the program's version, as frontend/package.json has it
 //   app.driver                        // selenium-webdriver WebDriver on the window "main",
 //                                     //   page loaded and window.__ZELBORA__ present
 //   app.dataDir                       // the application-data folder (store files live here)
@@ -45,6 +46,8 @@ import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const programPath = resolve(process.env.ZELBORA_BIN ?? join(here, '..', '..', 'out', 'shell', 'zelbora'));
 export const testModeProgramPath = join(dirname(programPath), 'zelbora-e2e');
+// The program's version, written once in the front end's package.json.
+export const { version: programVersion } = JSON.parse(await readFile(join(here, '..', '..', 'frontend', 'package.json'), 'utf8'));
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
