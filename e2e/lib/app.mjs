@@ -28,7 +28,7 @@
 //
 // Lower-level pieces, for the start-up benchmark and tests that pass their own
 // program arguments: startDisplay(), startDriver(env), openSession(url, args),
-// invokeIn(driver, cmd, args), childrenOf(pid), stop(child).
+// createSession(url, browserOptions), invokeIn(driver, cmd, args), childrenOf(pid), stop(child).
 //
 // Each launch gets its own XDG_DATA_HOME and XDG_RUNTIME_DIR (0700). The program
 // is ../out/shell/zelbora unless ZELBORA_BIN names another; the test program is
@@ -112,10 +112,11 @@ export async function startDriver(env) {
   throw new Error('WebKitWebDriver did not start');
 }
 
-// A session on the driver at serverUrl, which starts the program with args.
-export async function openSession(serverUrl, args = ['--automation'], program = programPath) {
+// A session on the driver at serverUrl with these WebKitGTK browser options, once its page
+// has loaded and window.__ZELBORA__ is there.
+export async function createSession(serverUrl, browserOptions) {
   const capabilities = new Capabilities();
-  capabilities.set('webkitgtk:browserOptions', { binary: program, args });
+  capabilities.set('webkitgtk:browserOptions', browserOptions);
   const driver = await WebDriver.createSession(new Executor(new HttpClient(serverUrl)), capabilities);
   await driver.wait(
     () => driver.executeScript('return document.readyState === "complete" && !!window.__ZELBORA__'),
@@ -123,6 +124,11 @@ export async function openSession(serverUrl, args = ['--automation'], program = 
     'the page did not load',
   );
   return driver;
+}
+
+// A session on the driver at serverUrl, which starts the program with args.
+export function openSession(serverUrl, args = ['--automation'], program = programPath) {
+  return createSession(serverUrl, { binary: program, args });
 }
 
 // Processes started by the driver: the program (its WebKit helpers are its own children).
