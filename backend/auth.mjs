@@ -13,7 +13,7 @@ import { jwtVerify, SignJWT } from 'jose';
 
 export const PROVIDERS = ['github', 'google', 'discord'];
 const CODE_LIFETIME_SECONDS = 300;
-const REFRESH_REUSE_SECONDS = 10;
+const DEFAULT_REFRESH_REUSE_SECONDS = 10;
 export const DEFAULT_TOKEN_LIFETIME_SECONDS = 3600;
 
 export class AuthError extends Error {
@@ -225,7 +225,8 @@ export class SignIn {
       );
       const row = rows[0];
       if (!row || row.ended_at !== null) return new AuthError(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
-      if (row.rotated_at !== null && Date.now() - row.rotated_at.getTime() > REFRESH_REUSE_SECONDS * 1000) {
+      const reuseSeconds = (await this.settings.get('refresh_reuse_seconds')) ?? DEFAULT_REFRESH_REUSE_SECONDS;
+      if (row.rotated_at !== null && Date.now() - row.rotated_at.getTime() > reuseSeconds * 1000) {
         // A replaced token used again long after: treat the session as stolen.
         await db.query('UPDATE auth.sessions SET ended_at = now() WHERE id = $1', [row.session_id]);
         return new AuthError(400, 'refresh_token_already_used', 'Invalid Refresh Token: Already Used');

@@ -11,7 +11,7 @@
 // Test hooks under /__test/ (key required, but health):
 //   GET  /__test/health            {ok: true}
 //   GET  /__test/requests          request counts by "METHOD /route"; DELETE resets them
-//   PUT  /__test/settings          {tokenLifetimeSeconds?, rowCap?} (null restores the default)
+//   PUT  /__test/settings          {tokenLifetimeSeconds?, rowCap?, refreshReuseSeconds?} (null restores the default)
 //   GET  /__test/settings
 //   POST /__test/backups           {userId, count}: adds that many old-backup rows for the user
 //   GET  /__test/backups?user_id=  {count} of the user's old-backup rows
@@ -32,7 +32,7 @@ const pool = new pg.Pool({ connectionString: required('DATABASE_URL'), max: 20 }
 const allowedOrigins = new Set((env.ALLOWED_ORIGINS ?? 'app://localhost').split(',').filter(Boolean));
 
 const settings = {
-  names: { tokenLifetimeSeconds: 'token_lifetime_seconds', rowCap: 'row_cap' },
+  names: { tokenLifetimeSeconds: 'token_lifetime_seconds', rowCap: 'row_cap', refreshReuseSeconds: 'refresh_reuse_seconds' },
   async get(name) {
     const { rows } = await pool.query('SELECT value FROM auth.stand_in_settings WHERE name = $1', [name]);
     return rows[0]?.value ?? null;

@@ -7,10 +7,10 @@ cd "$(dirname "$0")/.."
 DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev
-  libbrotli-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libbrotli-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
   emscripten node-acorn unicode-data glpk-utils
   nodejs npm
-  xvfb xauth x11-apps x11-utils xdotool xclip imagemagick webkit2gtk-driver openbox
+  xvfb xauth x11-utils xdotool xclip imagemagick webkit2gtk-driver openbox
   postgresql
 )
 
@@ -36,6 +36,18 @@ if ((${#missing[@]})); then
     sleep 10
   done
 fi
+
+# Debian 12's own nodejs is 18.x, too old for the build and test tools: say so
+# plainly instead of letting npm or vite fail later with an unclear error.
+needed=$(node -p 'require("./frontend/package.json").engines.node.replace(/^>=\s*/, "")')
+node -e '
+  const [need, have] = [process.argv[1], process.versions.node].map((v) => v.split(".").map(Number));
+  const older = need.findIndex((n, i) => (have[i] || 0) !== n);
+  if (older >= 0 && (have[older] || 0) < need[older]) process.exit(1);
+' "$needed" || {
+  echo "Zelbora needs Node.js $needed or newer, but $(command -v node) is $(node --version): install a newer Node.js and run this again." >&2
+  exit 1
+}
 
 # npm ci only when the lock file changed since the last install.
 for dir in frontend e2e backend; do

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { test } from 'node:test';
 
-import { completeSignIn } from '../../e2e/lib/sign-in.mjs';
+import { backendTest, completeSignIn } from '../../e2e/lib/sign-in.mjs';
 import { auth, authorizeUrl, base, IGNORE, key, onConflict, pkcePair, rest, row, signIn, signInCode } from './helpers.mjs';
 
 const keyFilter = (userId, entityId) =>
@@ -237,14 +237,26 @@ test('refresh tokens rotate; the replaced one is refused after the grace period;
   const afterLogout = await auth('POST', '/token?grant_type=refresh_token', { body: { refresh_token: renewed.body.refresh_token } });
   assert.equal(afterLogout.status, 400);
 
-  await t.test('a replaced token used after 10 s is refused', { timeout: 30000 }, async () => {
+  await t.test('a replaced token used after the grace period is refused', async (t) => {
+    // A grace period of 1 s instead of 10 s: the rule is the same, the wait shorter.
+    await backendTest('PUT', '/settings', { refreshReuseSeconds: 1 });
+    t.after(() => backendTest('PUT', '/settings', { refreshReuseSeconds: null }));
     const b = await signIn();
+    const rotatedBy = Date.now();
     const next = await auth('POST', '/token?grant_type=refresh_token', { body: { refresh_token: b.refresh_token } });
     assert.equal(next.status, 200);
-    await new Promise((done) => setTimeout(done, 10500));
-    const late = await auth('POST', '/token?grant_type=refresh_token', { body: { refresh_token: b.refresh_token } });
+    // Retried answers until the period ends, then the refusal.
+    let late;
+    const giveUp = Date.now() + 10000;
+    while ((late = await auth('POST', '/token?grant_type=refresh_token', { body: { refresh_token: b.refresh_token } })).status === 200) {
+      assert.ok(Date.now() < giveUp, 'the replaced token was never refused');
+      await new Promise((done) => setTimeout(done, 100));
+    }
+    assert.ok(Date.now() - rotatedBy >= 1000, 'refused within the grace period');
     assert.equal(late.status, 400);
     assert.equal(late.body.error_code, 'refresh_token_already_used');
+    // The session counts as stolen: its newest token is refused too.
+    assert.equal((await auth('GET', '/user', { token: next.body.access_token })).status, 403);
   });
 });
 

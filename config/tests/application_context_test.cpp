@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 namespace {
+
+// The version is written once, in the front end's package.json.
+std::string package_version() {
+    std::ifstream in(FRONTEND_PACKAGE_JSON);
+    return nlohmann::json::parse(in).at("version").get<std::string>();
+}
 
 const config::ApplicationContext& context() {
     static const config::ApplicationContext built = [] {
@@ -16,7 +25,7 @@ const config::ApplicationContext& context() {
 TEST(ApplicationContext, Identity) {
     const auto& config = context().config;
     EXPECT_EQ(config.product_name, "Zelbora");
-    EXPECT_EQ(config.version, "2.5.0");
+    EXPECT_EQ(config.version, package_version());
     EXPECT_EQ(config.identifier, "com.zelbora.planner");
     EXPECT_FALSE(config.content_security_policy);
     EXPECT_EQ(config.frontend_dist, "../build");

@@ -112,7 +112,7 @@ TEST(EmbeddedAssets, HashesEveryScriptInWalkOrder) {
 
 TEST(EmbeddedAssets, PublicSettingsScriptHash) {
     const fs::path env = build_dir / "_app/env.js";
-    if (!fs::exists(env)) GTEST_SKIP() << "the front end does not emit /_app/env.js yet";
+    ASSERT_TRUE(fs::exists(env)) << "the front-end build has no " << env << " (it reads $env/dynamic/public)";
     const std::string expected = quoted_sha256(read(env));
     const auto table = config::embedded_asset_table();
     const bool listed =

@@ -7,6 +7,7 @@
 //                                     // the same with the end-to-end test program, whose
 //                                     //   front end polls the backend every 500 ms and
 //                                     //   shows the developer tools
+//   programVersion                    // the program's version, as frontend/package.json has it
 //   app.driver                        // selenium-webdriver WebDriver on the window "main",
 //                                     //   page loaded and window.__ZELBORA__ present
 //   app.dataDir                       // the application-data folder (store files live here)
@@ -30,7 +31,7 @@
 //
 // Lower-level pieces, for the start-up benchmark and tests that pass their own
 // program arguments: startDisplay(), startDriver(env), openSession(url, args),
-// invokeIn(driver, cmd, args), childrenOf(pid), stop(child).
+// createSession(url, browserOptions), invokeIn(driver, cmd, args), childrenOf(pid), stop(child).
 //
 // Each launch gets its own XDG_DATA_HOME, XDG_RUNTIME_DIR (0700) and XDG_DOWNLOAD_DIR. The program
 // is ../out/shell/zelbora unless ZELBORA_BIN names another; the test program is
@@ -48,6 +49,8 @@ import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const programPath = resolve(process.env.ZELBORA_BIN ?? join(here, '..', '..', 'out', 'shell', 'zelbora'));
 export const testModeProgramPath = join(dirname(programPath), 'zelbora-e2e');
+// The program's version, written once in the front end's package.json.
+export const { version: programVersion } = JSON.parse(await readFile(join(here, '..', '..', 'frontend', 'package.json'), 'utf8'));
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -112,10 +115,11 @@ export async function startDriver(env) {
   throw new Error('WebKitWebDriver did not start');
 }
 
-// A session on the driver at serverUrl, which starts the program with args.
-export async function openSession(serverUrl, args = ['--automation'], program = programPath) {
+// A session on the driver at serverUrl with these WebKitGTK browser options, once its page
+// has loaded and window.__ZELBORA__ is there.
+export async function createSession(serverUrl, browserOptions) {
   const capabilities = new Capabilities();
-  capabilities.set('webkitgtk:browserOptions', { binary: program, args });
+  capabilities.set('webkitgtk:browserOptions', browserOptions);
   const driver = await WebDriver.createSession(new Executor(new HttpClient(serverUrl)), capabilities);
   await driver.wait(
     () => driver.executeScript('return document.readyState === "complete" && !!window.__ZELBORA__'),
@@ -123,6 +127,11 @@ export async function openSession(serverUrl, args = ['--automation'], program = 
     'the page did not load',
   );
   return driver;
+}
+
+// A session on the driver at serverUrl, which starts the program with args.
+export function openSession(serverUrl, args = ['--automation'], program = programPath) {
+  return createSession(serverUrl, { binary: program, args });
 }
 
 // Processes started by the driver: the program (its WebKit helpers are its own children).

@@ -16,10 +16,7 @@ import { mkdir, mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { Capabilities, WebDriver } from 'selenium-webdriver';
-import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
-
-import { freePort, invokeIn, programPath, sleep, startDisplay, stop } from './app.mjs';
+import { createSession, freePort, invokeIn, programPath, sleep, startDisplay, stop } from './app.mjs';
 
 async function retry(attempt, what) {
   let last;
@@ -60,18 +57,7 @@ export async function launchAttached({ extraEnv = {} } = {}) {
     stdio: 'ignore',
   });
 
-  const attach = () =>
-    retry(async () => {
-      const capabilities = new Capabilities();
-      capabilities.set('webkitgtk:browserOptions', {});
-      const driver = await WebDriver.createSession(new Executor(new HttpClient(driverUrl)), capabilities);
-      await driver.wait(
-        () => driver.executeScript('return document.readyState === "complete" && !!window.__ZELBORA__'),
-        20000,
-        'the page did not load',
-      );
-      return driver;
-    }, 'no WebDriver session on the program');
+  const attach = () => retry(() => createSession(driverUrl, {}), 'no WebDriver session on the program');
 
   const app = {
     program,

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { launch } from '../lib/app.mjs';
+import { launch, programVersion } from '../lib/app.mjs';
 import { serveLoopbackPage } from '../lib/loopback-page.mjs';
 
 let app;
@@ -15,7 +15,7 @@ after(async () => {
 
 test('admitted commands answer', async () => {
   assert.deepEqual(await app.invoke('plugin:app|name'), { value: 'Zelbora' });
-  assert.deepEqual(await app.invoke('plugin:app|version'), { value: '2.5.0' });
+  assert.deepEqual(await app.invoke('plugin:app|version'), { value: programVersion });
   assert.deepEqual(await app.invoke('plugin:window|title', { label: 'main' }), { value: 'Zelbora' });
   assert.deepEqual(await app.invoke('plugin:window|is_decorated'), { value: false });
   for (const getter of ['is_visible', 'is_resizable', 'is_maximizable', 'is_minimizable', 'is_closable', 'is_enabled']) {

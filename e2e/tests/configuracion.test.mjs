@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
+import { launch, programVersion } from '../lib/app.mjs';
 import { pageOf } from '../lib/page.mjs';
 
 const WAIT = 10000;
@@ -52,7 +52,7 @@ test('seven quick taps on the version show the store inspector with sizes', asyn
   await mkdir(join(app.dataDir, 'carpeta'), { recursive: true });
   await writeFile(join(app.dataDir, 'muestra.bin'), Buffer.alloc(1536));
   await openSettings();
-  const version = await app.driver.findElement(byText('v2.5.0 • Open Source'));
+  const version = await app.driver.findElement(byText(`v${programVersion} • Open Source`));
   for (let i = 0; i < 6; i++) await version.click();
   assert.equal((await app.driver.findElements(byText('Store Inspector'))).length, 0);
   await version.click();

@@ -2,6 +2,7 @@
 // on stored entries, the stored view toggles and the week following the clock.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
+import { isDeepStrictEqual } from 'node:util';
 
 import { By, Key, until } from 'selenium-webdriver';
 
@@ -93,12 +94,9 @@ test('"Clase" creates a weekly entry on Monday drawn at 08:00–09:30', async ()
   assert.deepEqual(values, ['08:00', '09:30', 'true']);
   const create = await button('Crear', '[role="dialog"]');
   assert.equal(await create.isEnabled(), false);
-  // Press "L" until it shows pressed: under load the driver can drop a click on a freshly opened dialog.
-  await app.driver.wait(async () => {
-    const monday = await button('L', '[role="dialog"]');
-    if ((await monday.getAttribute('aria-pressed')) !== 'true') await monday.click().catch(() => {});
-    return create.isEnabled();
-  }, WAIT, '"Crear" stayed disabled');
+  const monday = await button('L', '[role="dialog"]');
+  await page.click(monday);
+  await app.driver.wait(async () => (await monday.getAttribute('aria-pressed')) === 'true' && create.isEnabled(), WAIT, '"Crear" stayed disabled');
   await page.click(create);
   await noDialog();
 
@@ -153,13 +151,22 @@ test('stored entries open their editors; Escape closes only the one-off editor',
 });
 
 test('"Rotar vista" and "Calendario" survive a restart', async () => {
+  const contents = await storeContents();
+  await app.restart({
+    storeFile: { ...contents, PRE: { ...contents.PRE, schedule: { showCalendarEvents: false, orientation: 'normal' } } },
+  });
   await openTimetable();
   const pressed = async (label) => (await button(label)).getAttribute('aria-pressed');
-  // "Calendario" was turned on by the test before.
-  assert.equal(await pressed('Calendario'), 'true');
+  assert.deepEqual([await pressed('Rotar vista'), await pressed('Calendario')], ['false', 'false']);
+  await page.click(button('Calendario'));
   await page.click(button('Rotar vista'));
   await app.driver.wait(until.elementLocated(By.css('[data-view="rotated"]')), WAIT);
-  await app.driver.wait(async () => (await storeContents()).PRE?.schedule?.orientation === 'rotated', WAIT, 'not stored');
+  const stored = async () => (await storeContents()).PRE?.schedule;
+  await app.driver.wait(
+    async () => isDeepStrictEqual(await stored(), { showCalendarEvents: true, orientation: 'rotated' }),
+    WAIT,
+    'not stored',
+  );
   await app.restart();
   await openTimetable();
   assert.equal((await $$('[data-view="rotated"]')).length, 1);

@@ -25,8 +25,10 @@ test('toggle_maximize maximises and restores the window', async () => {
   await waitFor('plugin:window|is_maximized', false);
 });
 
-test('a double press on a drag region maximises, one on a button inside it does not', async () => {
+// A drag region 300 px wide at 200, 200 in the page, with a button at its left end.
+async function addTestBar() {
   await app.driver.executeScript(`
+    if (document.getElementById('test-bar')) return;
     const bar = document.createElement('div');
     bar.id = 'test-bar';
     bar.setAttribute('data-zelbora-drag-region', '');
@@ -36,25 +38,31 @@ test('a double press on a drag region maximises, one on a button inside it does 
     button.textContent = 'x';
     bar.appendChild(button);
     document.body.appendChild(bar);`);
-  // The pause keeps each double press from counting on as a third and fourth click.
-  const actions = () => app.driver.actions({ async: true }).pause(1000);
+  return app.driver.findElement({ id: 'test-bar' });
+}
+
+test('a double press on a drag region maximises, one on a button inside it does not', async () => {
+  const bar = await addTestBar();
+  // Each double press lands on its own spot, far beyond the double-click distance, so none of
+  // them counts on from the one before as a third and fourth click.
+  const actions = () => app.driver.actions({ async: true });
   await actions().doubleClick(await app.driver.findElement({ id: 'test-button' })).perform();
   assert.deepEqual(await app.invoke('plugin:window|is_maximized'), { value: false });
-  const bar = await app.driver.findElement({ id: 'test-bar' });
   await actions().move({ origin: bar, x: 100, y: 0 }).doubleClick().perform();
   await waitFor('plugin:window|is_maximized', true);
-  await actions().move({ origin: bar, x: 100, y: 0 }).doubleClick().perform();
+  await actions().move({ origin: bar, x: -100, y: 0 }).doubleClick().perform();
   await waitFor('plugin:window|is_maximized', false);
 });
 
 test('pressing a drag region with the real mouse and moving it moves the window', async () => {
+  await addTestBar();
   const window = (await xdotool(app.display, 'search', '--onlyvisible', '--name', '^Zelbora$')).trim().split('\n')[0];
   const position = async () => {
     const [, x, y] = /Position: (-?\d+),(-?\d+)/.exec(await xdotool(app.display, 'getwindowgeometry', window));
     return { x: Number(x), y: Number(y) };
   };
   const before = await position();
-  // The test bar of the previous test sits at 200, 200 in the page; press its right half.
+  // Press the test bar's right half.
   const from = { x: before.x + 450, y: before.y + 220 };
   const moved = async () => (await position()).x === before.x + 80;
   await dragWindow(app.display, from, { x: from.x + 80, y: from.y + 60 }, moved, 5000);

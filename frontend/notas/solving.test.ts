@@ -462,10 +462,12 @@ describe('against the real solver', () => {
 		expect(store.get('a')?.lastHash).toBe(scenarioHash(solverText(store.get('a')!), strategy));
 
 		// The stored result now holds: evaluating again asks nothing.
-		const again = new ScenarioSolving(createSolvingState(), store, realChannel());
+		const channel = realChannel();
+		const again = new ScenarioSolving(createSolvingState(), store, channel);
 		again.select('a');
 		again.evaluateDetail();
 		await settle();
+		expect(channel.posted).toBe(0);
 		expect(again.state.currentResult).toBe(store.get('a')?.lastResult);
 	});
 

@@ -202,7 +202,7 @@ bool glpsolAvailable() { return std::system("glpsol --version > /dev/null 2>&1")
 class LinearReference : public ::testing::TestWithParam<int> {};
 
 TEST_P(LinearReference, MatchesGlpk) {
-    if (!glpsolAvailable()) GTEST_SKIP() << "glpsol (glpk-utils) is not installed";
+    ASSERT_TRUE(glpsolAvailable()) << "glpsol is missing: scripts/setup.sh installs it (glpk-utils)";
     Lcg rng{static_cast<std::uint64_t>(GetParam()) * 7919u + 17u};
     const std::size_t n = 1 + static_cast<std::size_t>(GetParam() % 3);
     const std::size_t m = 1 + static_cast<std::size_t>(GetParam() % 2);
@@ -214,7 +214,7 @@ TEST_P(LinearReference, MatchesGlpk) {
 INSTANTIATE_TEST_SUITE_P(Seeds, LinearReference, ::testing::Range(0, 24));
 
 TEST(LinearReference, InfeasibleModelsAreNotFeasible) {
-    if (!glpsolAvailable()) GTEST_SKIP() << "glpsol (glpk-utils) is not installed";
+    ASSERT_TRUE(glpsolAvailable()) << "glpsol is missing: scripts/setup.sh installs it (glpk-utils)";
     const LinearModel outOfRange{{{0, 1}}, {{{1000}, true, 2000}}};
     const LinearModel contradictory{{{0, 10}, {0, 10}}, {{{1000, 1000}, true, 15000}, {{1000, 1000}, false, 12000}}};
     for (const LinearModel& model : {outOfRange, contradictory}) {

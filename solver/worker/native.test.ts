@@ -10,10 +10,6 @@ import { loadBuiltSolver } from './test-support';
 import type { SolveReply } from './types';
 
 const solverCli = process.env.SOLVER_CLI ?? fileURLToPath(new URL('../../out/solver/solver_cli', import.meta.url));
-const haveCli = existsSync(solverCli);
-if (!haveCli) {
-	console.warn(`Skipping the comparison with the native solver: ${solverCli} not found (build it or set SOLVER_CLI).`);
-}
 
 const SCRIPTS: Record<string, string> = {
 	typical: [
@@ -64,6 +60,8 @@ let handle: (message: unknown) => Promise<void>;
 let replies: SolveReply[];
 
 beforeAll(() => {
+	// A missing driver fails the comparison rather than skipping it: the build makes it.
+	if (!existsSync(solverCli)) throw new Error(`${solverCli} not found: build it (scripts/build.sh) or set SOLVER_CLI`);
 	folder = mkdtempSync(join(tmpdir(), 'solver-native-'));
 	replies = [];
 	handle = createRequestHandler(loadBuiltSolver(), (reply) => replies.push(reply));
@@ -93,7 +91,7 @@ function nativeReply(script: string, strategy: string, requestId: number): Solve
 	}
 }
 
-describe.skipIf(!haveCli)('WebAssembly results against the native driver', () => {
+describe('WebAssembly results against the native driver', () => {
 	const cases = Object.keys(SCRIPTS).flatMap((name) => STRATEGIES.map((strategy) => [name, strategy]));
 	test.each(cases)('%s with %s', async (name, strategy) => {
 		const requestId = replies.length + 1;
