@@ -18,6 +18,7 @@
 //   PUT  /__test/fault             {route, pass, status}: after `pass` more requests of the route
 //                                  ("METHOD /path") go through, the next one is answered with
 //                                  `status` (an error), once; {} removes it
+//   GET  /__test/fault             {fault}: the one still waiting, or null once it was answered
 // No request is logged: addresses and bodies carry codes and tokens.
 import { createServer } from 'node:http';
 import pg from 'pg';
@@ -182,6 +183,7 @@ async function route(request, url) {
       await settings.put(parseJson(await readBody(request)) ?? {});
       return { status: 200, body: await settings.all() };
     }
+    if (path === '/__test/fault' && method === 'GET') return { status: 200, body: { fault } };
     if (path === '/__test/fault' && method === 'PUT') {
       const { route: faultRoute, pass = 0, status = 503 } = parseJson(await readBody(request)) ?? {};
       if (faultRoute === undefined) fault = null;
