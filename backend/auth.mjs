@@ -79,6 +79,13 @@ export class SignIn {
     }
   }
 
+  /** Whether the account a token names still exists (it goes with `delete_own_user`). */
+  async userExists(userId) {
+    if (!/^[0-9a-f-]{36}$/.test(String(userId))) return false;
+    const { rows } = await this.transaction((db) => db.query('SELECT 1 FROM auth.users WHERE id = $1', [userId]));
+    return rows.length > 0;
+  }
+
   async authorize(url) {
     const q = url.searchParams;
     const provider = q.get('provider');

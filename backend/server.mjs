@@ -15,6 +15,10 @@
 //   GET  /__test/settings
 //   POST /__test/backups           {userId, count}: adds that many old-backup rows for the user
 //   GET  /__test/backups?user_id=  {count} of the user's old-backup rows
+//   PUT  /__test/fault             {route, pass, status}: after `pass` more requests of the route
+//                                  ("METHOD /path") go through, the next one is answered with
+//                                  `status` (an error), once; {} removes it
+//   GET  /__test/fault             {fault}: the one still waiting, or null once it was answered
 // No request is logged: addresses and bodies carry codes and tokens.
 import { createServer } from 'node:http';
 import pg from 'pg';
@@ -64,6 +68,19 @@ const signIn = new SignIn(pool, {
 });
 
 const requestCounts = new Map();
+/** One injected failure: { route, pass, status }, or null. */
+let fault = null;
+
+function takeFault(counted) {
+  if (!fault || counted.split('?')[0] !== fault.route) return null;
+  if (fault.pass > 0) {
+    fault.pass -= 1;
+    return null;
+  }
+  const { status } = fault;
+  fault = null;
+  return { status, body: { code: 'PGRST000', message: 'injected failure', details: null, hint: null } };
+}
 
 function corsHeaders(origin) {
   if (!origin || !allowedOrigins.has(origin)) return {};
@@ -78,10 +95,29 @@ function corsHeaders(origin) {
   };
 }
 
-async function readBody(request) {
-  const chunks = [];
-  for await (const chunk of request) chunks.push(chunk);
-  return Buffer.concat(chunks).toString('utf8');
+/**
+ * Larger bodies are refused before they are read whole. The rest of a refused body is
+ * drained unkept (closing at once would reset the connection before the client reads 413).
+ */
+const MAX_BODY_BYTES = 4 * 1024 * 1024;
+const tooLarge = () => new RestError(413, 'PGRST413', `Request body over ${MAX_BODY_BYTES} bytes`);
+
+function readBody(request) {
+  if (Number(request.headers['content-length'] ?? 0) > MAX_BODY_BYTES) return Promise.reject(tooLarge());
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    let size = 0;
+    request.on('data', (chunk) => {
+      size += chunk.length;
+      if (size > MAX_BODY_BYTES) {
+        // Not destroyed: the answer still has to reach the client.
+        chunks.length = 0;
+        reject(tooLarge());
+      } else chunks.push(chunk);
+    });
+    request.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
+    request.on('error', reject);
+  });
 }
 
 function parseJson(text) {
@@ -110,6 +146,8 @@ async function callerOf(request) {
   if (!token || token === apiKey) return { role: 'anon', claims: { role: 'anon' } };
   const claims = await signIn.verify(token);
   if (!claims) throw new RestError(401, 'PGRST301', 'JWT could not be verified');
+  // A token outlives its account: after `delete_own_user` it must not write rows for the gone id.
+  if (!(await signIn.userExists(claims.sub))) throw new RestError(401, 'PGRST301', 'JWT names a user that does not exist');
   return { role: 'authenticated', claims };
 }
 
@@ -144,6 +182,15 @@ async function route(request, url) {
     if (path === '/__test/settings' && method === 'PUT') {
       await settings.put(parseJson(await readBody(request)) ?? {});
       return { status: 200, body: await settings.all() };
+    }
+    if (path === '/__test/fault' && method === 'GET') return { status: 200, body: { fault } };
+    if (path === '/__test/fault' && method === 'PUT') {
+      const { route: faultRoute, pass = 0, status = 503 } = parseJson(await readBody(request)) ?? {};
+      if (faultRoute === undefined) fault = null;
+      else if (typeof faultRoute !== 'string' || !Number.isInteger(pass) || pass < 0 || !Number.isInteger(status) || status < 400 || status > 599) {
+        throw new RestError(400, 'PGRST100', 'route must be text, pass a count and status an error status');
+      } else fault = { route: faultRoute, pass, status };
+      return { status: 204 };
     }
     if (path === '/__test/backups' && method === 'POST') {
       const { userId, count } = parseJson(await readBody(request)) ?? {};
@@ -190,9 +237,9 @@ const server = createServer(async (request, response) => {
   }
   const counted = routeOf(request.method, url);
   if (!url.pathname.startsWith('/__test/')) requestCounts.set(counted, (requestCounts.get(counted) ?? 0) + 1);
-  let answer;
+  let answer = takeFault(counted);
   try {
-    answer = await route(request, url);
+    answer ??= await route(request, url);
   } catch (error) {
     if (error instanceof RestError || error instanceof AuthError) answer = { status: error.status, body: error.body };
     else {

@@ -280,3 +280,45 @@ test('the recorded requests of the pinned clients replay with their answers', as
     assert.deepEqual(await replay(request, session), answer, `request ${index}: ${request.method} ${request.url}`);
   }
 });
+
+test('a token whose user was deleted is refused with 401 on every table request', async () => {
+  const a = await signIn();
+  const [{ sequence }] = (await insert(a, [row(a.user.id, 'antes')])).body;
+  assert.equal((await rest('POST', '/rpc/delete_own_user', { token: a.access_token, body: {} })).status, 204);
+  const requests = [
+    ['read', () => rest('GET', `/sync_entities?select=*&user_id=eq.${a.user.id}`, { token: a.access_token })],
+    ['watermark', () => rest('GET', `/user_sync_watermark?select=max_sequence&user_id=eq.${a.user.id}`, { token: a.access_token })],
+    ['insert', () => insert(a, [row(a.user.id, 'después')])],
+    ['update', () => casUpdate(a, 'antes', { name: 'otra vez' }, sequence)],
+    ['deletion again', () => rest('POST', '/rpc/delete_own_user', { token: a.access_token, body: {} })],
+  ];
+  for (const [name, send] of requests) assert.equal((await send()).status, 401, name);
+  const other = await signIn();
+  assert.deepEqual(await allRows(other), []);
+});
+
+test('a body over 4 MiB is refused with 413, announced or not; the server goes on answering', async () => {
+  const a = await signIn();
+  const big = (bytes) => [row(a.user.id, 'grande', { name: 'x'.repeat(bytes) })];
+  const under = await insert(a, big(3 * 1024 * 1024));
+  assert.equal(under.status, 201, 'a body under the limit is taken');
+  const over = await insert(a, big(5 * 1024 * 1024));
+  assert.equal(over.status, 413);
+  // Without a length announced: refused once the limit is passed.
+  const chunk = new TextEncoder().encode('x'.repeat(1024 * 1024));
+  let sent = 0;
+  const stream = new ReadableStream({
+    pull(controller) {
+      if (sent++ < 64) controller.enqueue(chunk);
+      else controller.close();
+    },
+  });
+  const chunked = await fetch(`${base}/rest/v1/sync_entities?${onConflict}`, {
+    method: 'POST',
+    headers: { apikey: key, authorization: `Bearer ${a.access_token}`, 'content-type': 'application/json', ...IGNORE },
+    body: stream,
+    duplex: 'half',
+  });
+  assert.equal(chunked.status, 413);
+  assert.equal((await fetch(`${base}/__test/health`)).status, 200);
+});

@@ -12,6 +12,8 @@
 //   await serverRows(app, filters)        // sync_entities rows as app's user, e.g. { entity_id }
 //   await apiStop(); await apiStart()     // the stand-in's HTTP part down and up again
 //   await waitUntil(check, what)          // polls check() until it is truthy
+//   await setOnline(app, false)           // the page's network flag, through the window's events
+//   await failOnce(route, pass)           // the stand-in answers one request of route with 503
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
@@ -21,7 +23,7 @@ import { By, Key, until } from 'selenium-webdriver';
 
 import { launch, testModeProgramPath } from './app.mjs';
 import { pageOf } from './page.mjs';
-import { backendKey, backendUrl, signInApp } from './sign-in.mjs';
+import { backendKey, backendTest, backendUrl, signInApp } from './sign-in.mjs';
 
 // Generous: a change crosses two 500 ms polls and a few requests, on a busy machine.
 export const SYNC_WAIT = 30000;
@@ -54,6 +56,21 @@ async function backend(command) {
   await promisify(execFile)(backendScript, [command]);
 }
 export const apiStop = () => backend('api-stop');
+
+/** Raises the window's "offline" or "online" event, which the page's network flag follows. */
+export async function setOnline(app, online) {
+  await app.driver.executeScript('window.dispatchEvent(new Event(arguments[0]))', online ? 'online' : 'offline');
+}
+
+/** After `pass` more requests of route ("METHOD /path") go through, the next one fails with 503. */
+export async function failOnce(route, pass = 0) {
+  await backendTest('PUT', '/fault', { route, pass, status: 503 });
+}
+
+/** Whether the failure set by failOnce was answered. */
+export async function faultAnswered() {
+  return (await backendTest('GET', '/fault')).fault === null;
+}
 export const apiStart = () => backend('api-start');
 
 /** Rows of sync_entities that app's signed-in user may read, filtered by equal columns. */

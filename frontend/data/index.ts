@@ -68,7 +68,7 @@ export function initData(): Promise<void> {
 	return dataRoot.init();
 }
 
-/** Deletes every key of the store file; callers reload the page afterwards. */
+/** Deletes every key of the store file, cloud sync stopped first; callers reload the page afterwards. */
 export function clearStore(): Promise<void> {
-	return persistentStore.clearAll();
+	return syncRouter.clearLocalData();
 }

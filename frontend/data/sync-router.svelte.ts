@@ -62,6 +62,7 @@ export class SyncRouter {
 	private started: Promise<void> | null = null;
 	private removeRemote: (() => void) | null = null;
 	private removeTrouble: (() => void) | null = null;
+	private removeCaughtUp: (() => void) | null = null;
 	private pushStep: PushStep = (event) => this.pushLocalChange(event);
 	/** False while a test's push step stands in: a batch then goes through it one record at a time. */
 	private ownPushStep = true;
@@ -111,7 +112,7 @@ export class SyncRouter {
 				this.lastErrorMessage = null;
 				// Changes that wait to be sent, or a poll that keeps failing, keep the error.
 				if (this.status === 'error' && !this.adapter.failing) {
-					this.setStatusValue(this.adapter.id === 'noop' ? 'disconnected' : 'idle');
+					this.setStatusValue(this.adapter.id === 'noop' ? 'disconnected' : this.restingStatus());
 				}
 			}, ERROR_MESSAGE_MS);
 			return;
@@ -135,14 +136,30 @@ export class SyncRouter {
 		if (this.inFlight === 0) this.setStatusValue(this.restingStatus());
 	}
 
-	/** The status with no push under way. */
+	/**
+	 * The status with no push under way: "idle" ("Sincronizado") only once a cloud adapter has
+	 * caught up and uploaded for its connection and nothing waits to be sent.
+	 */
 	private restingStatus(): SyncStatus {
-		return this.lastErrorMessage !== null || this.adapter.failing ? 'error' : 'idle';
+		if (this.lastErrorMessage !== null || this.adapter.failing) return 'error';
+		if (this.adapter.synced === false) return this.adapter.connected ? 'syncing' : 'disconnected';
+		return 'idle';
 	}
 
 	private listenTo(adapter: SyncAdapter): void {
 		this.removeRemote = adapter.onRemoteChanges((events) => this._handleRemoteEvents(events));
 		this.removeTrouble = adapter.onTrouble?.((message) => this.onTrouble(message)) ?? null;
+		// In the change-bus queue, so that no apply or local change crosses it half done.
+		this.removeCaughtUp = adapter.onCaughtUp?.(() => this.bus.run(() => this._pushLocalState())) ?? null;
+	}
+
+	private stopListening(): void {
+		this.removeRemote?.();
+		this.removeTrouble?.();
+		this.removeCaughtUp?.();
+		this.removeRemote = null;
+		this.removeTrouble = null;
+		this.removeCaughtUp = null;
 	}
 
 	/** A failed poll or request shows as "error"; one that went through ends an error it caused. */
@@ -151,7 +168,11 @@ export class SyncRouter {
 			this._setStatus('error', message);
 			return;
 		}
-		if (this.status === 'error' && this.inFlight === 0 && !this.adapter.failing) this._setStatus('idle');
+		if ((this.status === 'error' || this.status === 'syncing') && this.inFlight === 0 && !this.adapter.failing) {
+			this.lastErrorMessage = null;
+			this.clearErrorTimer();
+			this.setStatusValue(this.restingStatus());
+		}
 	}
 
 	/** After a change of account the semesters pushed for the earlier one count as never pushed. */
@@ -181,6 +202,7 @@ export class SyncRouter {
 			return;
 		}
 		this.setStatusValue('connecting');
+		// The connection's first complete pull runs the initial upload, as at sign-in.
 		this.adapter.connect().then(
 			() => this.setStatusValue(this.inFlight > 0 ? 'syncing' : this.restingStatus()),
 			(error) => this._setStatus('error', messageOf(error))
@@ -191,18 +213,14 @@ export class SyncRouter {
 		await this.init();
 		if (adapter.id === this.adapter.id) return;
 		if (this.adapter.id !== 'noop') this.adapter.disconnect();
-		this.removeRemote?.();
-		this.removeTrouble?.();
-		this.removeRemote = null;
-		this.removeTrouble = null;
+		this.stopListening();
 		this.adapter = adapter;
 		this._setStatus(adapter.id === 'noop' ? 'disconnected' : 'connecting');
 		try {
 			this.listenTo(adapter);
-			// The first poll and its apply end inside connect, before the upload: a new device's
-			// empty placeholder yields to the account's semesters.
+			// The first poll, its apply and then the initial upload end inside connect: a new
+			// device's empty placeholder yields to the account's semesters.
 			await adapter.connect();
-			await this._pushLocalState();
 			this.setStatusValue(this.inFlight > 0 ? 'syncing' : this.restingStatus());
 		} catch (error) {
 			console.warn('[SyncRouter] setAdapter error', error);
@@ -311,46 +329,84 @@ export class SyncRouter {
 		return this.bus.run(() => this.applyRemote(events));
 	}
 
+	/**
+	 * One page of remote changes as one batch: each touched list is read and written once, and
+	 * the applied rows' last known keys are stored together once their records are held here.
+	 */
 	private async applyRemote(events: RemoteEvent[]): Promise<void> {
+		const taken = events.filter((e) => e.origin === 'remote' && 'payload' in e && e.payload !== undefined);
+		const known = await this.knownSequences(taken.filter((e) => e.sequence !== undefined));
+		// Data key -> its pairs as patched here; null for a list to remove.
+		const lists = new Map<string, Pair<unknown>[] | null>();
+		const changed = new Set<string>();
+		const listOf = async (key: string): Promise<Pair<unknown>[]> => {
+			let list = lists.has(key) ? lists.get(key)! : (await this.store.get<Pair<unknown>[]>(key)) ?? [];
+			list ??= [];
+			lists.set(key, list);
+			return list;
+		};
 		let semesterChanged = false;
-		for (const event of events) {
-			if (event.origin !== 'remote' || !('payload' in event) || event.payload === undefined) continue;
-			if (await this.isStale(event)) continue;
+		const applied: RemoteEvent[] = [];
+		for (const event of taken) {
+			// A row older than what this device knows of the entity now (a push answered meanwhile).
+			const seqKey = lksSeqKey(event.semesterId, event.feature, event.entityId);
+			if (event.sequence !== undefined && (known.get(seqKey) ?? 0) > event.sequence) continue;
 			const payload = event.payload;
 			if (event.feature === 'semesters') {
-				semesterChanged = true;
 				if (payload === null) {
 					if (event.entityId === '') continue;
 					await this.root.removeSilentInQueue(event.entityId);
-					await this._persistSemesterList();
-					await this._removeOrphanSemesters([event.entityId]);
+					for (const feature of ENTITY_FEATURES) {
+						lists.set(dataKey(event.entityId, feature), null);
+						changed.add(dataKey(event.entityId, feature));
+					}
 				} else {
 					this.root.fromOne(event.entityId, payload as Semester);
-					await this._persistSemesterList();
 				}
-				continue;
+				semesterChanged = true;
+			} else {
+				const feature = event.feature as EntityFeature;
+				if (!ENTITY_FEATURES.includes(feature)) continue;
+				const collection = this.root.managerFor(feature);
+				const inMemory = event.semesterId === this.root.activeId || this.root.activeId === '';
+				if (payload === null) {
+					if (inMemory) collection.removeSilent(event.entityId);
+				} else if (inMemory) {
+					collection.fromOne(event.entityId, payload as never);
+				}
+				const key = dataKey(event.semesterId, feature);
+				if (patchPairs(await listOf(key), event.entityId, payload)) changed.add(key);
 			}
-			const feature = event.feature as EntityFeature;
-			if (!ENTITY_FEATURES.includes(feature)) continue;
-			const collection = this.root.managerFor(feature);
-			const inMemory = event.semesterId === this.root.activeId || this.root.activeId === '';
-			if (payload === null) {
-				if (inMemory) collection.removeSilent(event.entityId);
-			} else if (inMemory) {
-				collection.fromOne(event.entityId, payload as never);
-			}
-			await this._persistDirect(feature, event.semesterId, event.entityId, payload);
+			if (event.sequence !== undefined) applied.push(event);
 		}
+		for (const key of changed) {
+			const list = lists.get(key);
+			if (list === null || list === undefined) await this.store.remove(key);
+			else await this.store.save(key, list);
+		}
+		if (semesterChanged) await this._persistSemesterList();
+		await this.rememberApplied(applied);
 		if (semesterChanged) await this.repairActiveSemester();
 		// The user's edits made meanwhile are in memory, their events queued behind this apply.
 		await this.root.reloadCurrentSemesterInQueue();
 	}
 
-	/** A row older than what this device knows of the entity now (a push answered meanwhile). */
-	private async isStale(event: RemoteEvent): Promise<boolean> {
-		if (event.sequence === undefined) return false;
-		const known = (await this.store.get<number>(lksSeqKey(event.semesterId, event.feature, event.entityId))) ?? 0;
-		return known > event.sequence;
+	/** The last known sequences of those entities, by their keys. */
+	private async knownSequences(events: RemoteEvent[]): Promise<Map<string, number>> {
+		const known = new Map<string, number>();
+		for (const event of events) {
+			const key = lksSeqKey(event.semesterId, event.feature, event.entityId);
+			if (!known.has(key)) known.set(key, (await this.store.get<number>(key)) ?? 0);
+		}
+		return known;
+	}
+
+	/** Rows now held here: their sequence and payload become the last known, the merge base. */
+	private async rememberApplied(events: RemoteEvent[]): Promise<void> {
+		for (const event of events) {
+			await this.store.save(lksSeqKey(event.semesterId, event.feature, event.entityId), event.sequence);
+			await this.store.save(lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload);
+		}
 	}
 
 	private async repairActiveSemester(): Promise<void> {
@@ -380,8 +436,11 @@ export class SyncRouter {
 	/**
 	 * Uploads what this device holds that the account lacks: records never synced in one bulk
 	 * insert per semester and feature, every record and semester row changed since it was last
-	 * synced (edits made while signed out), and a deletion for every entity the server holds
-	 * that is gone here. Nothing without a signed-in user.
+	 * synced (edits made while signed out), and a deletion for every entity that this device
+	 * held (applied or pushed from here) and no longer holds. Runs in the change-bus queue,
+	 * after a first pull that was applied whole. An empty semester never synced waits for its
+	 * first content, as a new one does: a new device's placeholder then never reaches the account.
+	 * Nothing without a signed-in user.
 	 */
 	async _pushLocalState(): Promise<void> {
 		this.beginWork();
@@ -399,6 +458,7 @@ export class SyncRouter {
 
 	private async uploadSemester(adapter: SyncAdapter, semesterId: string, semester: Semester): Promise<void> {
 		const semesterSeq = await this.knownSequence(semesterId, 'semesters', semesterId);
+		if (semesterSeq === 0 && !(await this._semesterHasRealContent(semesterId))) return;
 		if (semesterSeq === 0 || !valuesEqual(semester, await this.knownPayload(semesterId, 'semesters', semesterId))) {
 			const result = await this._trackedPush(this.uploadEvent(semesterId, 'semesters', semesterId, { ...semester }));
 			if (result.accepted) await this.markPushed(semesterId);
@@ -427,7 +487,7 @@ export class SyncRouter {
 		}
 	}
 
-	/** Entities the server holds alive (a known payload) that this device no longer has. */
+	/** Entities with a known live payload (held here once) that this device no longer has. */
 	private async uploadDeletions(): Promise<void> {
 		const keys = (await this.store.keys()).filter((key) => key.startsWith(LKS_PAYLOAD_PREFIX));
 		for (const key of keys) {
@@ -442,7 +502,8 @@ export class SyncRouter {
 
 	private async holdsLocally(semesterId: string, feature: Feature, entityId: string): Promise<boolean> {
 		if (feature === 'semesters') return this.root.semestres.has(entityId);
-		if (!this.root.semestres.has(semesterId)) return false;
+		// Records of a semester this device does not show (its row not arrived, or skipped) are
+		// still held in its list.
 		const pairs = (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature as EntityFeature))) ?? [];
 		return pairs.some(([id]) => id === entityId);
 	}
@@ -474,6 +535,20 @@ export class SyncRouter {
 
 	private knownPayload(semesterId: string, feature: Feature, entityId: string): Promise<unknown> {
 		return this.store.get(lksPayloadKey(semesterId, feature, entityId));
+	}
+
+	/**
+	 * Empties the store file. The adapter stops first and its running poll ends, so nothing of
+	 * it (a watermark, a last known key) is written back after the clear; the page reload that
+	 * follows connects again and pulls the account's data back.
+	 */
+	async clearLocalData(): Promise<void> {
+		const adapter = this.adapter;
+		if (adapter.stop) await adapter.stop();
+		else if (adapter.id !== 'noop') adapter.disconnect();
+		await this.bus.settled();
+		await this.store.clearAll();
+		this._pushedSemesters = new Set();
 	}
 
 	async persistLocalChange(event: ChangeEvent): Promise<void> {
@@ -540,16 +615,7 @@ export class SyncRouter {
 		if (feature === 'preferences') return;
 		const key = dataKey(semesterId, feature);
 		const pairs = (await this.store.get<Pair<unknown>[]>(key)) ?? [];
-		const index = pairs.findIndex(([id]) => id === entityId);
-		if (record === null) {
-			if (index < 0) return;
-			pairs.splice(index, 1);
-		} else if (index >= 0) {
-			pairs[index] = [entityId, record];
-		} else {
-			pairs.push([entityId, record]);
-		}
-		await this.store.save(key, pairs);
+		if (patchPairs(pairs, entityId, record)) await this.store.save(key, pairs);
 	}
 
 	async _semesterHasRealContent(semesterId: string): Promise<boolean> {
@@ -559,6 +625,20 @@ export class SyncRouter {
 		}
 		return false;
 	}
+}
+
+/** Puts or cuts one pair; answers whether the list changed. */
+function patchPairs(pairs: Pair<unknown>[], entityId: string, record: unknown): boolean {
+	const index = pairs.findIndex(([id]) => id === entityId);
+	if (record === null) {
+		if (index < 0) return false;
+		pairs.splice(index, 1);
+	} else if (index >= 0) {
+		pairs[index] = [entityId, record];
+	} else {
+		pairs.push([entityId, record]);
+	}
+	return true;
 }
 
 const KEY_FEATURES: readonly Feature[] = ['semesters', 'ramos', 'schedule', 'escenarios', 'todos'];

@@ -193,3 +193,52 @@ describe('sign-in interface', () => {
 		expect(requests).toEqual([]);
 	});
 });
+
+describe('code exchange', () => {
+	const VERIFIER_KEY = 'sb-127-auth-token-code-verifier';
+	const session = {
+		access_token: FIXTURE_TOKEN,
+		token_type: 'bearer',
+		expires_in: 3600,
+		refresh_token: 'refresh',
+		user: { id: FIXTURE_USER, aud: 'authenticated', app_metadata: {}, user_metadata: {}, created_at: FIXTURE_TIME }
+	};
+	test.each([
+		['refused by the service', () => json(400, { error: 'invalid_grant', error_description: 'Invalid code' })],
+		['a server error', () => json(500, { message: 'boom' })],
+		['no network', () => Promise.reject(new TypeError('Failed to fetch'))]
+	])('a stray callback during a pending sign-in (%s) leaves the verifier; the genuine one signs in', async (_name, strayAnswer) => {
+		const { fetch, requests } = recordingFetch((request) =>
+			(request.body as { auth_code?: string })?.auth_code === 'genuine' ? json(200, session) : strayAnswer()
+		);
+		const storage = memoryStorage();
+		const client = new BackendClient({ url: BASE, key: 'KEY', storage, fetch });
+		await client.auth.signInWithOAuth({ provider: 'github', options: { redirectTo: 'zelbora://auth-callback', skipBrowserRedirect: true } });
+		const verifier = storage.values.get(VERIFIER_KEY);
+		expect((await client.exchangeCodeForSession('stray')).error).not.toBeNull();
+		expect(storage.values.get(VERIFIER_KEY)).toBe(verifier);
+		expect((await client.exchangeCodeForSession('genuine')).error).toBeNull();
+		expect(requests.map((r) => (r.body as { code_verifier?: string }).code_verifier)).toEqual([
+			JSON.parse(verifier!),
+			JSON.parse(verifier!)
+		]);
+		expect([storage.values.has(VERIFIER_KEY), storage.values.has('sb-127-auth-token')]).toEqual([false, true]);
+	});
+
+	test('a second sign-in started during a failing exchange keeps its own verifier', async () => {
+		let release: () => void = () => {};
+		const { fetch } = recordingFetch(() => new Promise<Response>((resolve) => (release = () => resolve(json(400, { error: 'invalid_grant' })))));
+		const storage = memoryStorage();
+		const client = new BackendClient({ url: BASE, key: 'KEY', storage, fetch });
+		const start = () => client.auth.signInWithOAuth({ provider: 'github', options: { redirectTo: 'zelbora://auth-callback', skipBrowserRedirect: true } });
+		await start();
+		const exchange = client.exchangeCodeForSession('stray');
+		await vi.waitFor(() => expect(release).not.toBe(undefined));
+		await new Promise((r) => setTimeout(r, 0));
+		await start();
+		const newer = storage.values.get(VERIFIER_KEY);
+		release();
+		await exchange;
+		expect(storage.values.get(VERIFIER_KEY)).toBe(newer);
+	});
+});

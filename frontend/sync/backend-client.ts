@@ -84,16 +84,25 @@ export class BackendClient {
 	private readonly tables: PostgrestClient;
 	private readonly storage: SupportedStorage;
 	private readonly sessionKey: string;
+	/** While an exchange runs, the sign-in client's own removal of the verifier is held back. */
+	private holdVerifier = false;
+	private exchanges: Promise<unknown> = Promise.resolve();
 
 	constructor({ url, key, storage, fetch: baseFetch = (...args) => globalThis.fetch(...args) }: BackendClientOptions) {
 		const base = url.replace(/\/+$/, '');
 		this.storage = storage;
 		this.sessionKey = sessionStorageKey(base);
+		const verifierKey = this.verifierKey;
+		const guarded: SupportedStorage = {
+			getItem: (name) => storage.getItem(name),
+			setItem: (name, value) => storage.setItem(name, value),
+			removeItem: (name) => (name === verifierKey && this.holdVerifier ? undefined : storage.removeItem(name))
+		};
 		this.auth = new GoTrueClient({
 			url: `${base}/auth/v1`,
 			headers: { apikey: key, Authorization: `Bearer ${key}` },
 			storageKey: this.sessionKey,
-			storage,
+			storage: guarded,
 			flowType: 'pkce',
 			detectSessionInUrl: false,
 			autoRefreshToken: true,
@@ -110,6 +119,35 @@ export class BackendClient {
 			return baseFetch(input, { ...init, headers });
 		};
 		this.tables = new PostgrestClient(`${base}/rest/v1`, { fetch: withToken });
+	}
+
+	private get verifierKey(): string {
+		return `${this.sessionKey}-code-verifier`;
+	}
+
+	/**
+	 * Exchanges a callback's code, one exchange at a time. The pending sign-in's verifier goes
+	 * only when an exchange succeeds: a stray or forged callback that fails would otherwise
+	 * leave the genuine callback nothing to exchange with.
+	 */
+	exchangeCodeForSession(code: string): ReturnType<GoTrueClient['exchangeCodeForSession']> {
+		const run = this.exchanges.then(async () => {
+			const verifier = await this.storage.getItem(this.verifierKey);
+			this.holdVerifier = true;
+			let answer: Awaited<ReturnType<GoTrueClient['exchangeCodeForSession']>>;
+			try {
+				answer = await this.auth.exchangeCodeForSession(code);
+			} finally {
+				this.holdVerifier = false;
+			}
+			// A sign-in started meanwhile stored a verifier of its own, which stays.
+			if (!answer.error && verifier !== null && (await this.storage.getItem(this.verifierKey)) === verifier) {
+				await this.storage.removeItem(this.verifierKey);
+			}
+			return answer;
+		});
+		this.exchanges = run.catch(() => undefined);
+		return run;
 	}
 
 	/**

@@ -3,30 +3,46 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createDataLayer } from '../data/test-fixture';
 import { FakeTable } from './fake-table';
 import { CONFLICT_LOG_KEY } from './merge';
-import { lksPayloadKey, lksSeqKey, OUTBOX_KEY, PollingSyncAdapter, SYNC_USER_KEY, watermarkKey } from './polling-adapter';
+import {
+	lksPayloadKey,
+	lksSeqKey,
+	OUTBOX_KEY,
+	PollingSyncAdapter,
+	SYNC_USER_KEY,
+	watermarkKey,
+	type PollingOptions
+} from './polling-adapter';
+import { connectivityMonitor } from './connectivity.svelte';
 import { NoopSyncAdapter } from './sync-adapter';
+import type { SyncRouter } from '../data/sync-router.svelte';
 
 const course = (name: string, color = '#3b82f6') => ({ name, color });
 const todo = (text: string) => ({ text, body: '', completed: false, createdAt: 1 });
 
 let adapters: PollingSyncAdapter[] = [];
-afterEach(() => {
+let routers: SyncRouter[] = [];
+afterEach(async () => {
 	for (const adapter of adapters) adapter.disconnect();
+	// Routers of earlier tests still watch the shared connectivity monitor: signed out, they stay put.
+	for (const router of routers) await router.setAdapter(new NoopSyncAdapter());
 	adapters = [];
+	routers = [];
 	vi.useRealTimers();
 	vi.restoreAllMocks();
 });
 
 type DataLayer = ReturnType<typeof createDataLayer>;
 
-/** beforeSync runs once the data has loaded, before the adapter's first tick. */
-async function signedIn(initial: Record<string, unknown>, table = new FakeTable(), userId = 'u1', beforeSync?: (layer: DataLayer) => void) {
+async function loaded(initial: Record<string, unknown>) {
 	vi.spyOn(console, 'log').mockImplementation(() => {});
 	vi.spyOn(console, 'warn').mockImplementation(() => {});
 	const layer = createDataLayer(initial, { push: true });
 	await layer.root.init();
 	await layer.settled();
-	beforeSync?.(layer);
+	return layer;
+}
+
+function adapterFor(layer: DataLayer, table: FakeTable, userId = 'u1', options: Partial<PollingOptions> = {}) {
 	const router = layer.root.syncRouter;
 	const adapter = new PollingSyncAdapter({
 		table,
@@ -35,9 +51,26 @@ async function signedIn(initial: Record<string, unknown>, table = new FakeTable(
 		currentUser: () => ({ id: userId }),
 		online: () => true,
 		intervalMs: 500,
-		onAccountChange: () => router.forgetPushedSemesters()
+		onAccountChange: () => router.forgetPushedSemesters(),
+		...options
 	});
 	adapters.push(adapter);
+	routers.push(router);
+	return adapter;
+}
+
+/** beforeSync runs once the data has loaded, before the adapter's first tick. */
+async function signedIn(
+	initial: Record<string, unknown>,
+	table = new FakeTable(),
+	userId = 'u1',
+	beforeSync?: (layer: DataLayer) => void,
+	options: Partial<PollingOptions> = {}
+) {
+	const layer = await loaded(initial);
+	beforeSync?.(layer);
+	const router = layer.root.syncRouter;
+	const adapter = adapterFor(layer, table, userId, options);
 	await router.setAdapter(adapter);
 	await layer.settled();
 	return { ...layer, router, adapter, table };
@@ -243,6 +276,32 @@ describe('remote apply', () => {
 	});
 });
 
+describe("pulled rows' last known keys", () => {
+	// [case, stored last known (seq, payload), pulled row sequence, stored after, applied]
+	it.each([
+		['an older row does not lower what is known, and is not applied', [20, course('Nuevo')], 15, [20, course('Nuevo')], false],
+		['an equal sequence fills in the payload', [15, null], 15, [15, course('R')], true],
+		['a newer row is taken', [3, course('Viejo')], 15, [15, course('R')], true]
+	] as const)('%s', async (_name, [seq, payload], rowSequence, after, applied) => {
+		const table = new FakeTable();
+		remote(table, 'a', 'semesters', 'a', { name: 'A' });
+		table.sequence = rowSequence - 1;
+		remote(table, 'a', 'ramos', 'r1', course('R'));
+		const { file, root } = await signedIn({
+			[SYNC_USER_KEY]: 'u1',
+			PSH: ['a'],
+			ACT: 'a',
+			SEM: [['a', { name: 'A' }]],
+			a_RMS: [['r1', payload ?? course('Local')]],
+			...synced('a', 'semesters', 'a', 1, { name: 'A' }),
+			...synced('a', 'ramos', 'r1', seq, payload)
+		}, table);
+		const stored = file.contents();
+		expect([stored[lksSeqKey('a', 'ramos', 'r1')], stored[lksPayloadKey('a', 'ramos', 'r1')]]).toEqual(after);
+		expect(root.ramos.list()[0][1]).toEqual(applied ? course('R') : payload);
+	});
+});
+
 describe('conflicts through the engine', () => {
 	it.each([
 		['an edit against a deletion is logged twice', course('Cálculo II'), 2],
@@ -357,5 +416,166 @@ describe('account change', () => {
 		table.calls = {};
 		await router.setAdapter(adapter);
 		expect(table.calls.changesSince).toBeUndefined();
+	});
+});
+
+/** Account u1 as device A left it: semester "Otoño" with three courses. */
+function accountOfA(table = new FakeTable()) {
+	remote(table, 'x', 'semesters', 'x', { name: 'Otoño' });
+	for (const [id, name] of [['r1', 'Cálculo'], ['r2', 'Física'], ['r3', 'Química']]) remote(table, 'x', 'ramos', id, course(name));
+	return table;
+}
+const tombstones = (table: FakeTable) => table.rows.filter((r) => r.payload === null).map((r) => `${r.feature}:${r.entity_id}`);
+const courseNames = (pairs: unknown) => ((pairs ?? []) as [string, { name: string }][]).map(([, c]) => c.name).sort();
+
+describe("a new device's first sync", () => {
+	it.each([
+		['the second page fails', 'changesSince', 1],
+		['the first page fails', 'changesSince', 0],
+		['the third page fails', 'changesSince', 2],
+		['the watermark fails', 'getWatermark', 0]
+	])('%s: nothing is deleted on the server, and the rest arrives at the next tick', async (_name, operation, pass) => {
+		const table = accountOfA();
+		table.failOnce(operation, pass);
+		const { root, adapter, file, settled } = await signedIn({}, table, 'u1', undefined, { pageSize: 1 });
+		expect(tombstones(table)).toEqual([]);
+		await adapter._tick();
+		await settled();
+		expect(tombstones(table)).toEqual([]);
+		expect([root.active, courseNames(root.ramos.list()), courseNames(file.contents().x_RMS)]).toEqual([
+			'Otoño',
+			['Cálculo', 'Física', 'Química'],
+			['Cálculo', 'Física', 'Química']
+		]);
+		expect([...root.semestres.keys()]).toEqual(['x']);
+		expect(table.rows.filter((r) => r.feature === 'semesters').map((r) => r.entity_id)).toEqual(['x']);
+	});
+
+	it.each([
+		['asked for directly', 'tick'],
+		['by the timer', 'timer']
+	])('no poll runs during the initial upload (%s); a row written meanwhile is not deleted', async (_name, how) => {
+		const table = accountOfA();
+		const layer = await loaded({ ACT: 'p', SEM: [['p', { name: 'Mío' }]], p_RMS: [['m1', course('Historia')]] });
+		const adapter = adapterFor(layer, table);
+		if (how === 'timer') vi.useFakeTimers();
+		const release = table.hold('bulkInsertIfNew');
+		const switching = layer.root.syncRouter.setAdapter(adapter);
+		await vi.waitFor(() => expect(table.calls.bulkInsertIfNew).toBe(1));
+		remote(table, 'x', 'ramos', 'r4', course('Biología'));
+		const polls = table.calls.getWatermark;
+		if (how === 'tick') {
+			void adapter._tick();
+			await new Promise((resolve) => setTimeout(resolve, 0));
+		} else await vi.advanceTimersByTimeAsync(adapter.intervalMs * 3);
+		expect(table.calls.getWatermark).toBe(polls);
+		release();
+		await switching;
+		await adapter._tick();
+		await layer.settled();
+		expect(tombstones(table)).toEqual([]);
+		expect(courseNames(layer.file.contents().x_RMS)).toEqual(['Biología', 'Cálculo', 'Física', 'Química']);
+	});
+});
+
+describe('offline at connect', () => {
+	afterEach(() => connectivityMonitor.set(true));
+	it.each([
+		['data held before signing in', false],
+		['a course added while offline', true]
+	])('%s is uploaded once the network is back, and "Sincronizado" comes only after', async (_name, addWhileOffline) => {
+		const table = accountOfA();
+		const layer = await loaded({ ACT: 'p', SEM: [['p', { name: 'Mío' }]], p_RMS: [['m1', course('Historia')]] });
+		connectivityMonitor.set(false);
+		const router = layer.root.syncRouter;
+		const adapter = adapterFor(layer, table, 'u1', { online: () => connectivityMonitor.online });
+		await router.setAdapter(adapter);
+		if (addWhileOffline) layer.root.ramos.add(course('Arte'));
+		await layer.settled();
+		expect(router.status).toBe('offline');
+		const release = table.hold('bulkInsertIfNew');
+		connectivityMonitor.set(true);
+		await vi.waitFor(() => expect(table.calls.bulkInsertIfNew).toBe(1));
+		expect(router.status).not.toBe('idle');
+		release();
+		await vi.waitFor(() => expect(router.status).toBe('idle'));
+		const names = table.rows.filter((r) => r.semester_id === 'p' && r.feature === 'ramos').map((r) => (r.payload as { name: string }).name);
+		expect(names.sort()).toEqual(addWhileOffline ? ['Arte', 'Historia'] : ['Historia']);
+		expect(table.row('p', 'semesters', 'p')?.payload).toEqual({ name: 'Mío' });
+	});
+});
+
+describe("the first account's sign-in", () => {
+	it('semesters pushed while signed out count as never pushed: a later course goes after its semester row', async () => {
+		const { root, table, router, settled } = await signedIn({
+			PSH: ['p', 'q'],
+			ACT: 'p',
+			SEM: [['p', { name: 'Mío' }], ['q', { name: 'Vacío' }]],
+			p_RMS: [['m1', course('Historia')]]
+		});
+		expect([...router._pushedSemesters]).toEqual(['p']);
+		await root.select('q');
+		root.ramos.add(course('Arte'));
+		await settled();
+		expect(table.row('q', 'semesters', 'q')?.payload).toEqual({ name: 'Vacío' });
+	});
+
+	it.each([
+		['at the first pull', true],
+		['at a later poll', false]
+	])("a new device's empty placeholder does not outlive the account's semesters arriving %s", async (_name, first) => {
+		const table = first ? accountOfA() : new FakeTable();
+		const { root, adapter, settled } = await signedIn({}, table);
+		if (!first) accountOfA(table);
+		await adapter._tick();
+		await settled();
+		expect([...root.semestres.values()].map((s) => s.name)).toEqual(['Otoño']);
+		expect(table.rows.filter((r) => r.feature === 'semesters').map((r) => r.entity_id)).toEqual(['x']);
+	});
+});
+
+describe('remote payloads', () => {
+	it.each([
+		['a semester without a name', 'semesters', 'bad', {}],
+		['a semester whose name is a number', 'semesters', 'bad', { name: 7 }],
+		['a course without a colour', 'ramos', 'r9', { name: 'Sin color' }],
+		['a course whose name is not text', 'ramos', 'r9', { name: ['x'], color: '#fff' }],
+		['a to-do without text', 'todos', 't9', { completed: false }],
+		['an event without a category', 'schedule', 'e9', { title: 'Clase' }],
+		['a scenario without rules', 'escenarios', 'z9', { name: 'Plan' }]
+	])('%s is skipped with a warning; the batch and the watermark go on', async (_name, feature, entityId, payload) => {
+		const table = new FakeTable();
+		remote(table, feature === 'semesters' ? entityId : 'x', feature, entityId, payload);
+		accountOfA(table);
+		const last = table.sequence;
+		const { root, router, file } = await signedIn({}, table);
+		expect([root.active, [...root.semestres.keys()], courseNames(root.ramos.list())]).toEqual([
+			'Otoño',
+			['x'],
+			['Cálculo', 'Física', 'Química']
+		]);
+		expect(file.contents()[watermarkKey('u1')]).toBeGreaterThanOrEqual(last);
+		expect(router.status).toBe('idle');
+		expect(console.warn).toHaveBeenCalledWith('[Sync:Polling] row skipped:', expect.any(String), expect.objectContaining({ entity_id: entityId }));
+		expect(tombstones(table)).toEqual([]);
+	});
+});
+
+describe('clearing the local data', () => {
+	it('during a poll: the poll writes nothing back, and the data come back after the reload', async () => {
+		const table = accountOfA();
+		const { router, adapter, file } = await signedIn({}, table);
+		remote(table, 'x', 'ramos', 'r4', course('Biología'));
+		const release = table.hold('changesSince');
+		const polling = adapter._tick();
+		await vi.waitFor(() => expect(table.calls.changesSince).toBeGreaterThan(1));
+		const clearing = router.clearLocalData();
+		release();
+		await Promise.all([polling, clearing]);
+		await new Promise((resolve) => setTimeout(resolve, 0));
+		expect(file.contents()).toEqual({});
+		// The reload: the same file, a new page.
+		const again = await signedIn(file.contents(), table);
+		expect([again.root.active, courseNames(again.root.ramos.list())]).toEqual(['Otoño', ['Biología', 'Cálculo', 'Física', 'Química']]);
 	});
 });

@@ -16,11 +16,33 @@ export class FakeTable implements Table {
 	calls: Record<string, number> = {};
 	/** The feature of every bulk insert sent. */
 	bulkFeatures: string[] = [];
+	private faults = new Map<string, number>();
+	private holds = new Map<string, Promise<void>>();
 
-	private answer<T>(operation: string, value: () => T, absent: T): Promise<TableResult<T>> {
+	/** After `pass` more requests of the operation go through, the next one fails, once. */
+	failOnce(operation: string, pass = 0): void {
+		this.faults.set(operation, pass);
+	}
+
+	/** Requests of the operation wait, unanswered, until the returned release is called. */
+	hold(operation: string): () => void {
+		let release!: () => void;
+		this.holds.set(operation, new Promise<void>((resolve) => (release = resolve)));
+		return () => {
+			this.holds.delete(operation);
+			release();
+		};
+	}
+
+	private async answer<T>(operation: string, value: () => T, absent: T): Promise<TableResult<T>> {
 		this.calls[operation] = (this.calls[operation] ?? 0) + 1;
-		if (this.down) return Promise.resolve({ value: absent, failure: OUTAGE });
-		return Promise.resolve({ value: value(), failure: null });
+		const held = this.holds.get(operation);
+		if (held) await held;
+		const pass = this.faults.get(operation);
+		if (pass === 0) this.faults.delete(operation);
+		else if (pass !== undefined) this.faults.set(operation, pass - 1);
+		if (this.down || pass === 0) return { value: absent, failure: OUTAGE };
+		return { value: value(), failure: null };
 	}
 
 	private find(userId: string, semesterId: string, feature: string, entityId: string): SyncRow | undefined {

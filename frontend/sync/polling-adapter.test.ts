@@ -189,17 +189,15 @@ describe('pull', () => {
 		expect(table.calls).toEqual({ getWatermark: 1 });
 	});
 
-	// [case, stored last known (seq, payload), pulled row sequence, stored after]
-	it.each([
-		['an older row does not lower what is known', [20, course('Nuevo')], 15, [20, course('Nuevo')]],
-		['an equal sequence fills in the payload', [15, null], 15, [15, course('R')]],
-		['a newer row is taken', [3, course('Viejo')], 15, [15, course('R')]]
-	] as const)('%s', async (_name, [seq, payload], rowSequence, after) => {
-		const { table, adapter, value } = setUp({ [seqKey()]: seq, [payloadKey()]: payload });
-		table.sequence = rowSequence - 1;
+	it("a pull leaves the rows' last known keys to the apply, which stores them once it holds the records", async () => {
+		const { table, adapter, store } = setUp({ [seqKey()]: 3, [payloadKey()]: course('Viejo') });
 		table.put({ semester_id: 's1', feature: 'ramos', entity_id: 'r1', payload: course('R') });
-		await adapter.connect();
-		expect([value(seqKey()), value(payloadKey())]).toEqual(after);
+		const { changes } = await (async () => {
+			await adapter.connect();
+			return adapter.pull(0);
+		})();
+		expect(changes.map((e) => [e.entityId, e.sequence])).toEqual([['r1', 1]]);
+		expect([await store.get(seqKey()), await store.get(payloadKey())]).toEqual([3, course('Viejo')]);
 	});
 
 	it.each([
@@ -310,8 +308,8 @@ describe('tick and connection', () => {
 	});
 
 	it.each([
-		['another user: the bookkeeping goes first', 'u0', true],
-		['no user named yet: the current one adopts it', undefined, false],
+		['another user: the bookkeeping goes first', 'u0', true as boolean | 'pushed'],
+		['no user named yet: the current one adopts it, without the semesters "pushed" signed out', undefined, 'pushed'],
 		['the same user: kept', 'u1', false]
 	])('bookkeeping of %s', async (_name, owner, dropped) => {
 		const kept = { [watermarkKey('u0')]: 9, [CONFLICT_LOG_KEY]: [] };
@@ -322,7 +320,9 @@ describe('tick and connection', () => {
 		else await store.save(SYNC_USER_KEY, owner);
 		await adapter.connect();
 		const left = Object.fromEntries(store.values);
-		expect(left).toEqual({ ...kept, ...(dropped ? {} : bookkeeping), [SYNC_USER_KEY]: 'u1' });
+		const { PSH: _pushed, ...unpushed } = bookkeeping;
+		const expected = dropped === 'pushed' ? unpushed : dropped ? {} : bookkeeping;
+		expect(left).toEqual({ ...kept, ...expected, [SYNC_USER_KEY]: 'u1' });
 		expect(onAccountChange).toHaveBeenCalledTimes(dropped ? 1 : 0);
 	});
 });

@@ -5,6 +5,7 @@ import type { Pair } from '../data/records';
 import { dataKey, STORE_KEY_CODES } from '../data/store';
 import type { BackendClient, BulkEntry, SyncedFeature, SyncRow, TableResult } from './backend-client';
 import { appendConflict, syncConflict, threeWayMerge, type KeyValueStore } from './merge';
+import { payloadProblem } from './payload-shape';
 import type {
 	PullResult,
 	PushResult,
@@ -79,8 +80,11 @@ function rowProblem(row: SyncRow): string | null {
 	if (typeof row.semester_id !== 'string' || row.semester_id === '') return 'no semester id';
 	if (typeof row.entity_id !== 'string' || row.entity_id === '') return 'no entity id';
 	if (row.payload !== null && !isRecord(row.payload)) return 'payload is not a record';
-	return null;
+	return payloadProblem(row.feature, row.payload);
 }
+
+/** Runs once a connection's first pull has been applied whole; the initial upload. */
+export type CaughtUpHandler = () => Promise<void>;
 
 export class PollingSyncAdapter implements SyncAdapter {
 	readonly id = 'polling' as const;
@@ -96,6 +100,10 @@ export class PollingSyncAdapter implements SyncAdapter {
 	private generation = 0;
 	private connecting: Promise<void> | null = null;
 	private ticking: { generation: number; done: Promise<void> } | null = null;
+	private caughtUpHandler: CaughtUpHandler | null = null;
+	/** The initial upload has run for this connection. */
+	private uploaded = false;
+	private storingWatermark: Promise<void> = Promise.resolve();
 	private readonly table: Table;
 	private readonly store: BookkeepingStore;
 	private readonly deviceId: string;
@@ -125,6 +133,22 @@ export class PollingSyncAdapter implements SyncAdapter {
 	/** Changes wait to be sent, or the last poll failed. */
 	get failing(): boolean {
 		return this.hasUnsent || this.lastTickFailed;
+	}
+
+	/** Connected, with a complete first pull applied and the initial upload run. */
+	get synced(): boolean {
+		return this._connected && this.uploaded;
+	}
+
+	/**
+	 * Sets what runs after a connection's first complete pull, inside that tick: no poll starts
+	 * while it runs, and a first pull that failed part-way leaves it for the next complete one.
+	 */
+	onCaughtUp(handler: CaughtUpHandler): () => void {
+		this.caughtUpHandler = handler;
+		return () => {
+			if (this.caughtUpHandler === handler) this.caughtUpHandler = null;
+		};
 	}
 
 	onTrouble(listener: TroubleListener): () => void {
@@ -159,28 +183,28 @@ export class PollingSyncAdapter implements SyncAdapter {
 		this._userId = user.id;
 		this._deviceWatermark = deviceWatermark;
 		this.unsent = Array.isArray(unsent) ? unsent : [];
+		this.uploaded = false;
 		this._connected = true;
 		console.log('[Sync:Polling] connect', { userId: user.id, deviceWatermark });
 		await this._tick();
 		if (generation === this.generation) this.schedule();
 	}
 
-	/** Bookkeeping of another account goes: its last known keys, pushed semesters and outbox. */
+	/**
+	 * Bookkeeping of another account goes: its last known keys, pushed semesters and outbox.
+	 * For the first account, the semesters "pushed" while signed out (accepted by no server) go.
+	 */
 	private async adoptAccount(userId: string): Promise<void> {
 		const owner = await this.store.get<string>(SYNC_USER_KEY);
 		if (owner === userId) return;
-		if (owner !== null) {
-			for (const key of await this.store.keys()) {
-				const bookkeeping =
-					key.startsWith(LKS_SEQ_PREFIX) ||
-					key.startsWith(LKS_PAYLOAD_PREFIX) ||
-					key === OUTBOX_KEY ||
-					key === STORE_KEY_CODES.pushed;
-				if (bookkeeping) await this.store.remove(key);
-			}
-			this.unsent = [];
-			this.options.onAccountChange?.();
+		for (const key of await this.store.keys()) {
+			const bookkeeping =
+				key === STORE_KEY_CODES.pushed ||
+				(owner !== null && (key.startsWith(LKS_SEQ_PREFIX) || key.startsWith(LKS_PAYLOAD_PREFIX) || key === OUTBOX_KEY));
+			if (bookkeeping) await this.store.remove(key);
 		}
+		this.unsent = [];
+		this.options.onAccountChange?.();
 		await this.store.save(SYNC_USER_KEY, userId);
 	}
 
@@ -190,7 +214,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 		if (this._timer !== null) clearTimeout(this._timer);
 		this._timer = null;
 		if (this._deviceWatermark > 0 && this._userId) {
-			this.store
+			this.storingWatermark = this.store
 				.save(watermarkKey(this._userId), this._deviceWatermark)
 				.catch((error) => console.warn('[Sync:Polling] disconnect: watermark not stored', error));
 		}
@@ -198,6 +222,16 @@ export class PollingSyncAdapter implements SyncAdapter {
 		this._userId = null;
 		this._deviceWatermark = 0;
 		this.lastTickFailed = false;
+		this.uploaded = false;
+	}
+
+	/** Disconnects and resolves once the running tick and the watermark's storing have ended. */
+	async stop(): Promise<void> {
+		const running = this.ticking?.done;
+		this.disconnect();
+		await running;
+		await this.connecting;
+		await this.storingWatermark;
 	}
 
 	/** One timer per adapter; the next poll is set once the previous one has finished. */
@@ -230,19 +264,24 @@ export class PollingSyncAdapter implements SyncAdapter {
 		if (!userId || !this._connected || generation !== this.generation) return;
 		try {
 			await this.sendUnsent();
-			const { changes, watermark } = await this.fetchChanges(this._deviceWatermark);
-			if (generation !== this.generation) return;
-			if (watermark > this._deviceWatermark) {
+			for await (const { changes, watermark } of this.pages(this._deviceWatermark)) {
+				if (generation !== this.generation) return;
 				if (changes.length > 0) {
 					const handler = this._remoteHandler;
 					if (!handler) return;
-					// The watermark moves only once the changes are applied: a failed apply is fetched again.
+					// The watermark moves only once a page is applied: a failed apply is fetched again.
 					await handler(changes);
 					if (generation !== this.generation) return;
 				}
 				this._deviceWatermark = watermark;
 				await this.store.save(watermarkKey(userId), watermark);
 			}
+			if (generation !== this.generation) return;
+			if (!this.uploaded && this.caughtUpHandler) {
+				await this.caughtUpHandler();
+				if (generation !== this.generation) return;
+			}
+			this.uploaded = true;
 			this.lastTickFailed = false;
 			this.trouble?.(null);
 		} catch (error) {
@@ -261,28 +300,39 @@ export class PollingSyncAdapter implements SyncAdapter {
 		}
 	}
 
-	/**
-	 * Pages through the rows above `from` until the `max_sequence` read first; the answer's
-	 * watermark is the highest sequence received, this device's rows and bad rows included.
-	 */
 	private async fetchChanges(from: number): Promise<PullResult> {
-		const userId = this._userId;
-		if (!userId) return { changes: [], watermark: from };
-		const max = ok(await this.table.getWatermark(userId));
-		if (max <= from) return { changes: [], watermark: from };
 		const changes: RemoteEvent[] = [];
+		let watermark = from;
+		for await (const page of this.pages(from)) {
+			changes.push(...page.changes);
+			watermark = page.watermark;
+		}
+		return { changes, watermark };
+	}
+
+	/**
+	 * Pages through the rows above `from` until the `max_sequence` read first; each page's
+	 * watermark is the highest sequence received so far, this device's rows and bad rows
+	 * included. The rows' last known keys are left to the apply, which stores them once it
+	 * holds the records.
+	 */
+	private async *pages(from: number): AsyncGenerator<PullResult> {
+		const userId = this._userId;
+		if (!userId) return;
+		const max = ok(await this.table.getWatermark(userId));
 		let cursor = from;
 		while (cursor < max) {
 			const rows = ok(await this.table.changesSince(userId, cursor, this.pageSize));
 			const before = cursor;
+			const changes: RemoteEvent[] = [];
 			for (const row of rows) {
 				if (Number.isFinite(row.sequence)) cursor = Math.max(cursor, row.sequence);
 				const event = await this.takeRow(row);
 				if (event) changes.push(event);
 			}
-			if (cursor === before) break;
+			if (cursor === before) return;
+			yield { changes, watermark: cursor };
 		}
-		return { changes, watermark: cursor };
 	}
 
 	private async takeRow(row: SyncRow): Promise<RemoteEvent | null> {
@@ -294,14 +344,11 @@ export class PollingSyncAdapter implements SyncAdapter {
 		const ref: EntityRef = { semesterId: row.semester_id, feature: row.feature, entityId: row.entity_id };
 		// Its own state waits to be sent; the retry merges with what the server holds.
 		if (this.unsent.some(sameRef(ref))) return null;
-		const seqKey = lksSeqKey(ref.semesterId, ref.feature, ref.entityId);
-		const known = (await this.store.get<number>(seqKey)) ?? 0;
-		if (row.sequence >= known) {
-			await this.store.save(seqKey, row.sequence);
-			await this.store.save(lksPayloadKey(ref.semesterId, ref.feature, ref.entityId), row.payload);
+		if (row.device_id === this.deviceId) {
+			// This device's own write, in a state it knows already.
+			const known = (await this.store.get<number>(lksSeqKey(ref.semesterId, ref.feature, ref.entityId))) ?? 0;
+			if (known >= row.sequence) return null;
 		}
-		// This device's own write, in a state it knows already.
-		if (row.device_id === this.deviceId && known >= row.sequence) return null;
 		return {
 			semesterId: row.semester_id,
 			feature: row.feature,

@@ -38,6 +38,12 @@ export interface SyncAdapter {
 	/** Changes wait to be sent again, or the last poll failed: the status stays "error". */
 	readonly failing?: boolean;
 	onTrouble?(listener: TroubleListener): () => void;
+	/** False while a cloud adapter has not yet caught up and uploaded for its connection. */
+	readonly synced?: boolean;
+	/** Sets the initial upload, run once per connection after its first complete pull. */
+	onCaughtUp?(handler: () => Promise<void>): () => void;
+	/** Disconnects and resolves once nothing of the connection runs any more. */
+	stop?(): Promise<void>;
 	/**
 	 * Inserts records never synced in one request and remembers what was sent; answers the ids
 	 * that already existed on the server. Records it could not send wait to be sent again.
