@@ -1,5 +1,6 @@
 // One running instance: a later launch hands its arguments to the running one
-// and exits 0; a sign-in callback among them reaches the page as events.
+// and exits 0; a sign-in callback among them reaches the page as events. A launch
+// on the same data folder that cannot hand over does not run.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { lstat, mkdtemp, mkdir, readdir, readFile, readlink, rm } from 'node:fs/promises';
@@ -57,15 +58,24 @@ async function startInstance(args = [], { runtimeName = 'runtime' } = {}) {
   return instance;
 }
 
-// Runs the program as a later launch in the instance's environment; its exit code
-// and what it wrote to standard error.
-function launchAgainWithErrors(instance, args) {
+// Runs the program as a later launch in the instance's environment, with env's
+// variables over it; its exit code and what it wrote to standard error. A launch
+// still running after 20 s is ended and reported so.
+function launchAgainWithErrors(instance, args, env = {}) {
   return new Promise((done, fail) => {
-    const child = spawn(programPath, args, { env: instance.env, stdio: ['ignore', 'ignore', 'pipe'] });
+    const child = spawn(programPath, args, { env: { ...instance.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'] });
     let stderr = '';
+    let ended = false;
+    const timer = setTimeout(() => {
+      ended = true;
+      child.kill('SIGKILL');
+    }, 20000);
     child.stderr.setEncoding('utf8').on('data', (text) => (stderr += text));
     child.once('error', fail);
-    child.once('close', (code, signal) => done({ code: signal ?? code, stderr }));
+    child.once('close', (code, signal) => {
+      clearTimeout(timer);
+      done({ code: ended ? 'still running after 20 s' : signal ?? code, stderr });
+    });
   });
 }
 
@@ -223,6 +233,29 @@ test('a later launch gives up on a stopped instance with one line on standard er
       process.kill(instance.pid, 'SIGCONT');
     }
     assert.equal(await launchAgain(instance, []), 0);
+  } finally {
+    await instance.quit();
+  }
+});
+
+test('a launch on the same data folder through another runtime folder exits 1 with one line', async () => {
+  const instance = await startInstance();
+  try {
+    const otherRuntime = `${instance.env.XDG_RUNTIME_DIR}-other`;
+    await mkdir(otherRuntime, { mode: 0o700 });
+    try {
+      const { code, stderr } = await launchAgainWithErrors(instance, [], { XDG_RUNTIME_DIR: otherRuntime });
+      assert.equal(code, 1);
+      assert.match(stderr, /^[^\n]+\n$/);
+      assert.match(stderr, /data folder/);
+      assert.deepEqual(await programsOn(instance), [instance.pid]);
+      // It left no socket behind in its own runtime folder for later launches to find.
+      assert.deepEqual((await readdir(otherRuntime)).filter((name) => name.endsWith('-sic')), []);
+    } finally {
+      await rm(otherRuntime, { recursive: true, force: true });
+    }
+    // The running instance still takes hand-overs.
+    await assertHandsOverCallback(instance);
   } finally {
     await instance.quit();
   }

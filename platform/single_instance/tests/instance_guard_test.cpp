@@ -382,14 +382,15 @@ private:
 
 TEST(TwoProcesses, LaterLaunchHandsOverAndAKilledInstanceFreesTheLock) {
     TempFolder folder;
+    TempFolder data;
     const std::string identifier = "com.zelbora.probe";
     const std::string cwd = fs::current_path().string();
 
-    Probe first({folder.path, identifier});
+    Probe first({folder.path, data.path, identifier});
     ASSERT_EQ(first.line(), "primary");
 
     {
-        Probe later({folder.path, identifier, "zelbora://auth-callback?code=abc", "a|b"});
+        Probe later({folder.path, data.path, identifier, "zelbora://auth-callback?code=abc", "a|b"});
         EXPECT_EQ(later.line(), "handed-over");
         EXPECT_EQ(later.wait(), 0);
     }
@@ -397,7 +398,7 @@ TEST(TwoProcesses, LaterLaunchHandsOverAndAKilledInstanceFreesTheLock) {
               (nlohmann::json{{"cwd", cwd},
                               {"args", {SINGLE_INSTANCE_PROBE, "zelbora://auth-callback?code=abc", "a", "b"}}}));
     {
-        Probe later({folder.path, identifier});
+        Probe later({folder.path, data.path, identifier});
         EXPECT_EQ(later.wait(), 0);
     }
     EXPECT_EQ(nlohmann::json::parse(first.line()),
@@ -407,16 +408,34 @@ TEST(TwoProcesses, LaterLaunchHandsOverAndAKilledInstanceFreesTheLock) {
     EXPECT_EQ(first.wait(), -1);
     ASSERT_TRUE(fs::exists(folder.path / (identifier + "-sic")));  // left behind
 
-    Probe next({folder.path, identifier});
+    Probe next({folder.path, data.path, identifier});
     ASSERT_EQ(next.line(), "primary");
     {
-        Probe later({folder.path, identifier, "x"});
+        Probe later({folder.path, data.path, identifier, "x"});
         EXPECT_EQ(later.wait(), 0);
     }
     EXPECT_EQ(nlohmann::json::parse(next.line())["args"], (nlohmann::json{SINGLE_INSTANCE_PROBE, "x"}));
     next.close_input();
     EXPECT_EQ(next.wait(), 0);
     EXPECT_FALSE(fs::exists(folder.path / (identifier + "-sic")));
+}
+
+TEST(TwoProcesses, OnOneDataFolderThroughTwoRuntimeFoldersOnlyTheFirstRuns) {
+    TempFolder runtime, other_runtime, data;
+    const std::string identifier = "com.zelbora.probe";
+
+    Probe first({runtime.path, data.path, identifier});
+    ASSERT_EQ(first.line(), "primary");
+    {
+        Probe later({other_runtime.path, data.path, identifier});
+        EXPECT_EQ(later.line(), "data-folder-busy");
+        EXPECT_EQ(later.wait(), 1);
+    }
+    first.close_input();
+    EXPECT_EQ(first.wait(), 0);
+    // Once the first has ended, a launch through the other runtime folder runs.
+    Probe next({other_runtime.path, data.path, identifier});
+    EXPECT_EQ(next.line(), "primary");
 }
 
 }  // namespace

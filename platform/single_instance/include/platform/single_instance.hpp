@@ -15,7 +15,10 @@ using SecondInstanceCallback =
 // Plugin "single-instance". Its initialisation exits the process with code 0
 // after handing over `args` (the program's arguments as main received them, the
 // executable first), when another instance is already running; with code 1 and
-// one line on standard error when that instance does not answer in time.
+// one line on standard error when that instance does not answer in time, or
+// when an instance that uses another runtime folder runs on the same
+// application-data folder. The running instance holds a lock in that folder
+// for its whole run; it fails to initialise when it cannot take one.
 Plugin single_instance_plugin(SecondInstanceCallback callback, std::vector<std::string> args);
 
 // Plugin "deep-link": reads its settings from the configuration key "deep-link",
