@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ public:
     void post_to_ui(std::function<void()> task) override;
     void add_page_script(std::string source) override;
     void on_exit(std::function<void()> hook) override;
+    void save_before_close(std::function<std::optional<std::string>()> save) override;
 
     CommandDispatcher& dispatcher() { return dispatcher_; }
     EventHub& events() { return events_; }
@@ -52,6 +54,9 @@ public:
 
     // Opens the configured windows and calls the setup hook; throws WindowSetupError.
     void open_windows();
+    // Runs every save registered for closing the window: the first error, or
+    // nullopt when nothing is left unsaved.
+    std::optional<std::string> save_unsaved_changes();
     // Runs the exit hooks once, then ends the event loop; run() then returns exit_code.
     void quit(int exit_code = 0);
     int exit_code() const { return exit_code_; }
@@ -63,6 +68,7 @@ private:
     EventHub events_;
     std::vector<std::string> page_scripts_;
     std::vector<std::function<void()>> exit_hooks_;
+    std::vector<std::function<std::optional<std::string>()>> close_saves_;
     std::string bridge_token_;
     bool automation_;
     bool quitting_ = false;
@@ -80,6 +86,10 @@ void install_navigation_policy(Runtime& runtime, WebKitWebView* view);
 
 // downloads.cpp: saves the files that the navigation policy expects, cancels any other download.
 void install_downloads(Runtime& runtime, WebKitWebContext* context);
+
+// close_guard.cpp: closing the window while changes cannot be saved tries
+// again, then asks before dropping them.
+void install_close_guard(Runtime& runtime, GtkWindow* window);
 
 // page_process.cpp: reloads the start page when the page process ends.
 void install_page_process_watch(Runtime& runtime, WebKitWebView* view);

@@ -62,6 +62,19 @@ void Runtime::add_page_script(std::string source) { page_scripts_.push_back(std:
 
 void Runtime::on_exit(std::function<void()> hook) { exit_hooks_.push_back(std::move(hook)); }
 
+void Runtime::save_before_close(std::function<std::optional<std::string>()> save) {
+    close_saves_.push_back(std::move(save));
+}
+
+std::optional<std::string> Runtime::save_unsaved_changes() {
+    std::optional<std::string> failure;
+    for (auto& save : close_saves_) {
+        auto error = save();
+        if (error && !failure) failure = std::move(error);
+    }
+    return failure;
+}
+
 void Runtime::open_windows() {
     for (const auto& window : context_.config.windows)
         if (window.create) create_main_window(*this, window);

@@ -91,6 +91,7 @@ void create_main_window(Runtime& runtime, const config::WindowConfig& config) {
     install_navigation_policy(runtime, view);
     install_page_process_watch(runtime, view);
     g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), &main);
+    install_close_guard(runtime, window);
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                          auto& runtime = *static_cast<Runtime*>(data);
                          runtime.main_window() = MainWindow{};

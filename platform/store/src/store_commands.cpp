@@ -43,6 +43,8 @@ std::vector<CommandSet> store_commands(AppHandle& app) {
     engine->report_writes([&app](const std::string& name, const std::optional<std::string>& error) {
         app.emit(kWriteStatusEvent, {{"path", name}, {"error", error ? json(*error) : json(nullptr)}});
     });
+    // Closing the window must not drop changes that could not be written.
+    app.save_before_close([engine] { return engine->flush_all(); });
     app.on_exit([engine] {
         engine->flush_all();
         engine->report_writes(nullptr);  // the application may be gone before the engine

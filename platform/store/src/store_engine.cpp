@@ -516,7 +516,7 @@ void StoreEngine::save(uint64_t rid, std::function<void(std::optional<std::strin
     wake_writer_.notify_all();
 }
 
-void StoreEngine::flush_all() {
+std::optional<std::string> StoreEngine::flush_all() {
     std::unique_lock lock(mutex_);
     // Waits for the first write of each store that starts after this point.
     std::vector<std::pair<const Store*, uint64_t>> awaited;
@@ -532,6 +532,10 @@ void StoreEngine::flush_all() {
         }
         return true;
     });
+    for (const auto& [rid, store] : stores_) {
+        if (store->version != store->written_version && store->retry.failing()) return store->last_error;
+    }
+    return std::nullopt;
 }
 
 void StoreEngine::report_writes(WriteReport report) {
@@ -584,6 +588,7 @@ void StoreEngine::writer_loop() {
             report = next->retry.failing();
             next->retry.succeeded();
         } else {
+            next->last_error = *error;
             const Clock::time_point retry_at = next->retry.failed(Clock::now());
             // A change made meanwhile has brought the next write forward already.
             if (next->version != next->written_version && !next->due) next->due = retry_at;

@@ -39,9 +39,13 @@ public:
     void post_to_ui(std::function<void()> task) override { task(); }
     void add_page_script(std::string source) override { page_scripts.push_back(std::move(source)); }
     void on_exit(std::function<void()> hook) override { exit_hooks.push_back(std::move(hook)); }
+    void save_before_close(std::function<std::optional<std::string>()> save) override {
+        close_saves.push_back(std::move(save));
+    }
 
     std::vector<std::string> page_scripts;
     std::vector<std::function<void()>> exit_hooks;
+    std::vector<std::function<std::optional<std::string>()>> close_saves;
 
 private:
     config::ApplicationContext context_;
@@ -140,6 +144,28 @@ TEST_F(CommandsTest, TheExitHookWritesPendingChanges) {
     ASSERT_EQ(app.exit_hooks.size(), 1u);
     app.exit_hooks.front()();
     EXPECT_EQ(read_file(data / "zelbora.json"), "{\n  \"PRE\": {\n    \"theme\": \"nord\"\n  }\n}");
+}
+
+TEST_F(CommandsTest, ClosingTheWindowWritesPendingChangesAndReportsAWriteThatFails) {
+    auto store = only_set(platform::store_plugin());
+    ASSERT_EQ(app.close_saves.size(), 1u);
+    const auto save_before_close = app.close_saves.front();
+    EXPECT_EQ(save_before_close(), std::nullopt);  // nothing loaded, nothing to write
+
+    json rid = call(store, "load", {{"path", "zelbora.json"}, {"options", {{"autoSave", 100000}}}}).value.value();
+    call(store, "set", {{"rid", rid}, {"key", "PRE"}, {"value", {{"theme", "nord"}}}});
+    // The store file's place is taken: the change cannot be written, also not by root.
+    fs::create_directories(data / "zelbora.json");
+    const std::optional<std::string> failure = save_before_close();
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find("zelbora.json"), std::string::npos) << *failure;
+    EXPECT_EQ(save_before_close(), failure);  // still unsaved, still the same reason
+
+    fs::remove(data / "zelbora.json");
+    EXPECT_EQ(save_before_close(), std::nullopt);
+    EXPECT_EQ(read_file(data / "zelbora.json"), "{\n  \"PRE\": {\n    \"theme\": \"nord\"\n  }\n}");
+    EXPECT_EQ(save_before_close(), std::nullopt);  // and nothing is left to write
+    app.exit_hooks.front()();
 }
 
 TEST_F(CommandsTest, AFailedSaveAndTheSuccessAfterItRaiseTheWriteStatusEvent) {

@@ -427,7 +427,7 @@ TEST_F(StoreEngineTest, FlushingReturnsAfterOneTryWhenTheWriteKeepsFailing) {
         engine.report_writes(reports.report());
         uint64_t rid = engine.load("zelbora.json", never);
         engine.set(rid, "a", shared(1));
-        engine.flush_all();
+        EXPECT_NE(engine.flush_all(), std::nullopt);
         EXPECT_EQ(reports.count(), 1u);
         EXPECT_TRUE(reports.wait_for(failed));
         engine.report_writes(nullptr);

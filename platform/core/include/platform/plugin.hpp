@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ public:
     // Called on the UI thread when the last window has closed, before the process
     // exits, and on SIGTERM/SIGINT. Hooks run in registration order.
     virtual void on_exit(std::function<void()> hook) = 0;
+    // Called on the UI thread when the user closes the window: writes what is not
+    // saved yet and returns the error when some change could not be written
+    // (nullopt: nothing is left unsaved). The window closes once no save reports
+    // an error, or when the user chooses to close without the changes.
+    virtual void save_before_close(std::function<std::optional<std::string>()> save) = 0;
 };
 
 struct Plugin {

@@ -30,6 +30,9 @@ public:
     void post_to_ui(std::function<void()> task) override { task(); }
     void add_page_script(std::string) override {}
     void on_exit(std::function<void()> hook) override { exit_hooks.push_back(std::move(hook)); }
+    void save_before_close(std::function<std::optional<std::string>()> save) override {
+        close_saves.push_back(std::move(save));
+    }
 
     std::vector<std::pair<std::string, nlohmann::json>> emitted() {
         std::lock_guard lock(mutex_);
@@ -37,6 +40,7 @@ public:
     }
 
     std::vector<std::function<void()>> exit_hooks;
+    std::vector<std::function<std::optional<std::string>()>> close_saves;
 
 private:
     config::ApplicationContext context_;

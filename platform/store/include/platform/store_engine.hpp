@@ -98,8 +98,9 @@ public:
     // nullopt once the file holds every change made before the call.
     void save(uint64_t rid, std::function<void(std::optional<std::string>)> done);
     // Writes every store with changes and waits until those writes have been
-    // tried once each.
-    void flush_all();
+    // tried once each. Returns the error of a store whose file still lacks
+    // some of its changes, nullopt when every file holds every change.
+    std::optional<std::string> flush_all();
 
     // Who hears of failed writes and of the success that ends them, on the
     // writer thread. A failed write is tried again, backing off (WriteRetry),
@@ -120,6 +121,7 @@ private:
         uint64_t written_version = 0;  // what the file holds
         std::optional<Clock::time_point> due;
         WriteRetry retry;
+        std::string last_error;  // of the last write, when it failed
         uint64_t writes_started = 0;
         uint64_t writes_finished = 0;
         std::vector<std::pair<uint64_t, std::function<void(std::optional<std::string>)>>> waiting;
