@@ -1,21 +1,16 @@
 // The developer tools are switched off in this build: their address leads home and nothing offers them.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
-import { pageOf } from '../lib/page.mjs';
+import { launchForFile } from '../lib/app.mjs';
 
 let app;
 let page;
-before(async () => {
-  app = await launch();
-  page = pageOf(app);
+launchForFile(async (launched) => {
+  ({ app, page } = launched);
   await page.frameReady();
-});
-after(async () => {
-  await app?.quit();
 });
 
 test('"/dev-tools/" lands on "/" with no panel and no entry', async () => {
