@@ -5,13 +5,12 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { By, Key, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
-import { pageOf } from '../lib/page.mjs';
+import { launchForFile } from '../lib/app.mjs';
 
 const WAIT = 20000;
 const solverCli = fileURLToPath(new URL('../../out/solver/solver_cli', import.meta.url));
@@ -28,13 +27,7 @@ const RULES = [
 
 let app;
 let page;
-before(async () => {
-  app = await launch();
-  page = pageOf(app);
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app, page } = launched));
 
 const $ = (css) => app.driver.findElement(By.css(css));
 const $$ = (css) => app.driver.findElements(By.css(css));

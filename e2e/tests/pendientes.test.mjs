@@ -1,12 +1,12 @@
 // The to-do list on the real program: the filters, the editor's blank-title
 // rule and completing a to-do from the keyboard.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, Key, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
-import { pageOf, WAIT } from '../lib/page.mjs';
+import { launchForFile } from '../lib/app.mjs';
+import { WAIT } from '../lib/page.mjs';
 
 const SEMESTER = 'sem-1';
 const CREATED = '2026-03-01T12:00:00.000Z';
@@ -23,13 +23,9 @@ const STORE = {
 
 let app;
 let page;
-before(async () => {
-  app = await launch();
-  page = pageOf(app);
+launchForFile(async (launched) => {
+  ({ app, page } = launched);
   await app.restart({ storeFile: STORE });
-});
-after(async () => {
-  await app?.quit();
 });
 
 const $ = (css) => app.driver.findElement(By.css(css));

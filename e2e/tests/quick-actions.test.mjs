@@ -2,23 +2,19 @@
 // wizard starting afresh, and the help manuals reaching the system clipboard.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { By, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
-import { buttonByText, byText, pageOf, WAIT } from '../lib/page.mjs';
+import { launchForFile } from '../lib/app.mjs';
+import { buttonByText, byText, WAIT } from '../lib/page.mjs';
 
 let app;
 let page;
-before(async () => {
-  app = await launch();
-  page = pageOf(app);
+launchForFile(async (launched) => {
+  ({ app, page } = launched);
   await page.frameReady();
-});
-after(async () => {
-  await app?.quit();
 });
 
 async function openAction(title) {

@@ -2,22 +2,15 @@
 // the drawer's edits and links, the narrow-window sheet and the arrival highlight.
 import assert from 'node:assert/strict';
 import { isDeepStrictEqual } from 'node:util';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, Key, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
-import { pageOf } from '../lib/page.mjs';
+import { launchForFile } from '../lib/app.mjs';
 
 let app;
 let page;
-before(async () => {
-  app = await launch();
-  page = pageOf(app);
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app, page } = launched));
 
 const WAIT = 10000;
 const COLORS = [
