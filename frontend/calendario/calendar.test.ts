@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { ScheduleEvent } from '$data';
-import { createDataLayer } from '../data/test-fixture';
+import { createDataLayer } from '../data/test/test-fixture';
 import {
 	cellEntries,
 	cellIcons,

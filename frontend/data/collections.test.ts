@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { escenarioFromStored, escenarioToStored } from './collections.svelte';
 import type { EscenarioResult, ScheduleEvent } from './records';
-import { createDataLayer } from './test-fixture';
+import { createDataLayer } from './test/test-fixture';
 
 let layer: ReturnType<typeof createDataLayer>;
 

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createDataLayer } from './test-fixture';
+import { createDataLayer } from './test/test-fixture';
 
 const ids = vi.hoisted(() => ({ n: 0 }));
 vi.mock('./ids', () => ({ newId: () => `id-${++ids.n}` }));

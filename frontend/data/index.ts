@@ -3,7 +3,7 @@ import { ChangeBus } from './change-bus';
 import { DataRoot } from './data-root.svelte';
 import { loadDeviceId } from './device-id';
 import { PersistentStore } from './store';
-import { runtimeSettings, SUPABASE_PUBLISHABLE_KEY, SUPABASE_URL } from '../frame/public-settings';
+import { runtimeSettings, SUPABASE_PUBLISHABLE_KEY, SUPABASE_URL } from './public-settings';
 import { AuthManager } from '../sync/auth-manager.svelte';
 import { AUTH_STORE_FILE, AuthSessionStorage } from '../sync/auth-session-storage';
 import { BackendClient } from '../sync/backend-client';

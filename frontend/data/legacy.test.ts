@@ -3,7 +3,7 @@ import { setInvoke } from '../native/invoke';
 import { ChangeBus } from './change-bus';
 import { DataRoot } from './data-root.svelte';
 import { PersistentStore } from './store';
-import { createStoreStandIn } from './store-stand-in';
+import { createStoreStandIn } from './test/store-stand-in';
 import { LEGACY_DAY_NUMBERS, legacySummary, migrateLegacy, removeLegacyKeys, type LegacyStorage, type LegacyStore } from './legacy';
 
 function storage(items: Record<string, unknown>): LegacyStorage & { items: Map<string, string> } {

@@ -3,7 +3,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { ChangeEvent, EntityFeature } from './change-bus';
 import type { ScheduleEvent } from './records';
-import { createDataLayer } from './test-fixture';
+import { createDataLayer } from './test/test-fixture';
 import type { BulkEntry } from '../sync/backend-client';
 import type { PullResult, PushResult, SyncAdapter } from '../sync/sync-adapter';
 

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { setInvoke } from '../native/invoke';
 import { PersistentStore } from './store';
-import { createStoreStandIn } from './store-stand-in';
+import { createStoreStandIn } from './test/store-stand-in';
 
 afterEach(() => setInvoke(null));
 

@@ -22,7 +22,7 @@ vi.mock('$native', async (importOriginal) => ({
 		stop: () => {}
 	})
 }));
-vi.mock('../frame/public-settings', () => ({
+vi.mock('../data/public-settings', () => ({
 	get SHOW_DEV_TOOLS() {
 		return fake.showDevTools;
 	}

@@ -6,7 +6,7 @@ vi.mock('$data', () => import('../data/test/data-module-stand-in'));
 vi.mock('$app/state', () => ({ page: { url: new URL('http://localhost/horarios/') } }));
 vi.mock('$app/navigation', () => ({ goto: nav.goto, beforeNavigate: () => {} }));
 vi.mock('$app/environment', () => ({ version: 'test' }));
-vi.mock('./public-settings', () => ({ SHOW_DEV_TOOLS: false }));
+vi.mock('../data/public-settings', () => ({ SHOW_DEV_TOOLS: false }));
 
 import { dataRoot } from '$data';
 import ShellAroundFailingSection from './test/ShellAroundFailingSection.svelte';

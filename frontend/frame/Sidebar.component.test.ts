@@ -6,7 +6,7 @@ vi.mock('$data', async () => ({
 	simulatedClock: { enabled: false, date: null },
 	safeColor: (await import('../data/record-shape')).safeColor
 }));
-vi.mock('./public-settings', () => ({ SHOW_DEV_TOOLS: false }));
+vi.mock('../data/public-settings', () => ({ SHOW_DEV_TOOLS: false }));
 import Sidebar from './Sidebar.svelte';
 import { navLayout } from './navigation';
 import { courseDrawer } from '../ramos/course-drawer.svelte';

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { applyTheme } from '../data/preferences.svelte';
 import { BootState, type BootPage } from './boot.svelte';
-import { themeTokens, type ThemeId } from './theme-tokens';
+import { themeTokens, type ThemeId } from '../ui/theme-tokens';
 
 const LIGHT = 'oklch(100% 0 0)';
 const DARK = 'oklch(25.33% .016 252.42)';

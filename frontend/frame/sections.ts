@@ -10,7 +10,7 @@ import CalendarDays from '@lucide/svelte/icons/calendar-days';
 import GraduationCap from '@lucide/svelte/icons/graduation-cap';
 import Star from '@lucide/svelte/icons/star';
 import TrendingUp from '@lucide/svelte/icons/trending-up';
-import type { ACCENT_FAMILIES } from './theme-tokens';
+import type { ACCENT_FAMILIES } from '../ui/theme-tokens';
 
 export type SectionIcon = Component<{ size?: number; color?: string; 'aria-hidden'?: 'true' }>;
 

@@ -15,14 +15,14 @@ export const NOT_SECTIONS = new Set(['assets', 'build', 'data', 'frame', 'lint',
 const ALIASES = /^\$(data|ui|native|solver)$|^\$(solver|app)\//;
 
 /** Modules every section may use besides the barrels (paths under frontend/, without extension). */
-const SHARED = [/^schedule\//, /^sync\//, /^notas\/scenario-status$/, /^frame\/public-settings$/];
+const SHARED = [/^schedule\//, /^sync\//, /^notas\/scenario-status$/, /^data\/public-settings$/];
 
 /** Further modules a single folder may use, as its issue names them. */
 const NAMED = {
-	dashboard: [/^frame\/RelatedAppsGrid$/, /^frame\/brand-images$/, /^ramos\/SemesterWizard$/, /^ramos\/wizard$/, /^calendario\/calendar$/],
+	dashboard: [/^ui\/RelatedAppsGrid$/, /^ui\/brand-images$/, /^ramos\/SemesterWizard$/, /^ramos\/wizard$/, /^calendario\/calendar$/],
 	frame: [/^ramos\/CourseDetailDrawer$/, /^ramos\/course-drawer$/],
-	configuracion: [/^frame\/RelatedAppsGrid$/, /^frame\/brand-images$/],
-	notas: [/^frame\/brand-images$/],
+	configuracion: [/^ui\/RelatedAppsGrid$/, /^ui\/brand-images$/],
+	notas: [/^ui\/brand-images$/],
 	'dev-tools': [/^ramos\/palette$/]
 };
 

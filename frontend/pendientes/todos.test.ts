@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Todo } from '$data';
-import { createDataLayer } from '../data/test-fixture';
+import { createDataLayer } from '../data/test/test-fixture';
 import { canSave, draftFor, initialFilters, isListed, saveTodo, toggleChip, type TodoFilters } from './todos';
 
 const open: Todo = { text: 'Abierto', completed: false, createdAt: '2026-03-01T12:00:00.000Z' };

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createDataLayer } from '../data/test-fixture';
+import { createDataLayer } from '../data/test/test-fixture';
 import {
 	appendRow,
 	coursesFromRows,

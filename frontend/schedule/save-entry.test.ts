@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createDataLayer } from '../data/test-fixture';
+import { createDataLayer } from '../data/test/test-fixture';
 import { applySavedEntry } from './save-entry';
 
 async function layerWith(...records: Record<string, unknown>[]) {

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test } from 'vitest';
 import { setInvoke } from '../native/invoke';
 import { PersistentStore } from '../data/store';
-import { createStoreStandIn } from '../data/store-stand-in';
+import { createStoreStandIn } from '../data/test/store-stand-in';
 import { AUTH_STORE_FILE, AuthSessionStorage } from './auth-session-storage';
 
 afterEach(() => setInvoke(null));

@@ -1,7 +1,7 @@
 // The sync engine with the polling adapter over an in-memory table.
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createDataLayer } from '../data/test-fixture';
-import { FakeTable } from './fake-table';
+import { createDataLayer } from '../data/test/test-fixture';
+import { FakeTable } from './test/fake-table';
 import { CONFLICT_LOG_KEY } from './merge';
 import {
 	lksPayloadKey,

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ChangeEvent } from '../data/change-bus';
-import { FakeTable } from './fake-table';
+import { FakeTable } from './test/fake-table';
 import { CONFLICT_LOG_KEY } from './merge';
 import {
 	lksPayloadKey,

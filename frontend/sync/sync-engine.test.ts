@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ChangeEvent } from '../data/change-bus';
-import { createDataLayer } from '../data/test-fixture';
+import { createDataLayer } from '../data/test/test-fixture';
 import { ConnectivityMonitor } from './connectivity.svelte';
 import { NoopSyncAdapter, type PushResult, type SyncAdapter } from './sync-adapter';
 

@@ -6,7 +6,7 @@ import { afterEach, beforeAll, expect, test, vi } from 'vitest';
 
 const layer = vi.hoisted(() => ({}) as { root: import('../data/data-root.svelte').DataRoot });
 vi.mock('$data', async () => {
-	const { createDataLayer } = await import('../data/test-fixture');
+	const { createDataLayer } = await import('../data/test/test-fixture');
 	const { CopiedFeedback } = await import('../data/copied-feedback.svelte');
 	const { now } = await import('../data/clock.svelte');
 	const { safeColor } = await import('../data/record-shape');

@@ -1,7 +1,7 @@
 // The data module for component tests: the same pure exports, and a data root over the
 // in-memory store, without the sign-in manager the real module starts.
 // Use: vi.mock('$data', () => import('<path>/data/test/data-module-stand-in')).
-import { createDataLayer } from '../test-fixture';
+import { createDataLayer } from './test-fixture';
 
 export { safeColor, NEUTRAL_COLOR } from '../record-shape';
 export { scenarioHash } from '../scenario-hash';

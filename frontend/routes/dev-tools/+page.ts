@@ -1,5 +1,5 @@
 import { redirect } from '@sveltejs/kit';
-import { SHOW_DEV_TOOLS } from '../../frame/public-settings';
+import { SHOW_DEV_TOOLS } from '../../data/public-settings';
 
 // The developer tools are switched off in this build: their address leads home.
 export function load() {

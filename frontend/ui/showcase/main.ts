@@ -4,7 +4,7 @@
 import { mount } from 'svelte';
 import '../../assets/app.css';
 import '../tokens.css';
-import { themeStyleSheet } from '../../frame/theme-tokens';
+import { themeStyleSheet } from '../theme-tokens';
 import Showcase from './Showcase.svelte';
 
 const params = new URLSearchParams(location.search);

@@ -1,6 +1,6 @@
 // An in-memory `sync_entities` with the server's rules (sequence per write, max_sequence, row cap),
 // for tests of the sync engine. `down` makes every request fail, as an outage does.
-import type { BackendClient, BulkEntry, SyncedFeature, SyncRow, TableResult } from './backend-client';
+import type { BackendClient, BulkEntry, SyncedFeature, SyncRow, TableResult } from '../backend-client';
 
 type Table = Pick<BackendClient, 'casUpdate' | 'insertIfNew' | 'getRow' | 'getWatermark' | 'changesSince' | 'bulkInsertIfNew'>;
 

@@ -1,8 +1,8 @@
 // Builds a data layer over the in-memory store commands, for tests.
-import { ChangeBus, type ChangeEvent } from './change-bus';
-import { DataRoot } from './data-root.svelte';
-import { setInvoke } from '../native/invoke';
-import { PersistentStore } from './store';
+import { ChangeBus, type ChangeEvent } from '../change-bus';
+import { DataRoot } from '../data-root.svelte';
+import { setInvoke } from '../../native/invoke';
+import { PersistentStore } from '../store';
 import { createStoreStandIn } from './store-stand-in';
 
 /** Without `push`, changes are only persisted: the store holds no sync bookkeeping. */

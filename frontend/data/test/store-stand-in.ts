@@ -1,5 +1,5 @@
 // In-memory stand-in of the shell's store commands, with the same argument and answer shapes.
-import type { InvokeFn } from '../native/invoke';
+import type { InvokeFn } from '../../native/invoke';
 
 export interface StoreStandIn {
 	invoke: InvokeFn;
