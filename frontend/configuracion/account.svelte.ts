@@ -1,6 +1,5 @@
 // What the settings page's account card shows, and the cloud account deletion's dialog state.
-import { accountView } from '../sync/account-card';
-import type { AuthUser } from '../sync/auth-manager.svelte';
+import { accountView, type AuthUser } from '../sync';
 
 export interface SettingsAccountView {
 	name: string;

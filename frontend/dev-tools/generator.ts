@@ -1,7 +1,7 @@
 // Sample data for the developer tools: semesters with courses, timetable, scenarios and to-dos,
 // all in their stored forms, ready for the data root's `applyMock`.
 import { newId, now, type MockDataset, type Pair, type Ramo, type ScheduleEvent, type StoredEscenario, type Todo } from '$data';
-import { getRandomColor } from '../ramos/palette';
+import { getRandomColor } from '../ramos';
 import { Sampler, type RandomSource } from './random';
 
 export interface SampleCounts {

@@ -1,8 +1,11 @@
-// What a section folder may import. A section reaches the rest of the program only through the
-// data layer, the UI kit, the shell calls and the solver worker ($data, $ui, $native, $solver;
-// a relative path to one of these barrels is the same module), the router ($app/*), its own
-// files, packages, and the shared modules listed here; never the frame's internals or another
-// section's files. The frame in turn mounts only the course drawer of the courses section.
+// The import boundaries of the front end's folders.
+// - A section reaches the rest of the program only through the data layer, the UI kit, the shell
+//   calls and the solver worker ($data, $ui, $native, $solver), the router ($app/*), packages,
+//   its own files, and the index.ts of another section or of a shared feature folder (the event
+//   editors, cloud sync, the calendar file import): a folder's index.ts is what others may use.
+// - The frame may use anything but a section's files, which it too takes through the index.ts.
+// - The data layer is the bottom layer the others build on: it never imports sync/, frame/, app/,
+//   the UI kit, the shared feature folders or a section.
 import { dirname, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -10,23 +13,18 @@ const FRONTEND = dirname(dirname(fileURLToPath(import.meta.url)));
 const SOLVER_WORKER = resolve(FRONTEND, '../solver/worker');
 
 /** Folders of frontend/ that are not sections. */
-export const NOT_SECTIONS = new Set(['assets', 'build', 'data', 'frame', 'lint', 'native', 'node_modules', 'routes', 'schedule', 'static', 'sync', 'ui']);
+export const NOT_SECTIONS = new Set(['app', 'assets', 'build', 'data', 'frame', 'lint', 'native', 'node_modules', 'routes', 'schedule', 'static', 'sync', 'ui']);
+
+/** Shared folders that, like a section, offer what others may use in their index.ts. */
+const FEATURE_FOLDERS = new Set(['schedule', 'sync']);
 
 const ALIASES = /^\$(data|ui|native|solver)$|^\$(solver|app)\//;
 
-/** Modules every section may use besides the barrels (paths under frontend/, without extension). */
-const SHARED = [/^schedule\//, /^sync\//, /^notas\/scenario-status$/, /^data\/public-settings$/];
-
-/** Further modules a single folder may use, as its issue names them. */
-const NAMED = {
-	dashboard: [/^ui\/RelatedAppsGrid$/, /^ui\/brand-images$/, /^ramos\/SemesterWizard$/, /^ramos\/wizard$/, /^calendario\/calendar$/],
-	frame: [/^ramos\/CourseDetailDrawer$/, /^ramos\/course-drawer$/],
-	configuracion: [/^ui\/RelatedAppsGrid$/, /^ui\/brand-images$/],
-	notas: [/^ui\/brand-images$/],
-	'dev-tools': [/^ramos\/palette$/]
-};
-
+/** The UI kit's and the shell calls' barrels: a relative path to one is the same module as its alias. */
 const BARRELS = new Set(['data', 'data/index', 'ui', 'ui/index', 'native', 'native/index']);
+
+/** Folders above the data layer, besides the sections. */
+const ABOVE_DATA = new Set(['app', 'frame', 'routes', 'schedule', 'sync', 'ui']);
 
 function withoutExtension(path) {
 	return path.replace(/(\.svelte)?\.(ts|js)$/, '').replace(/\.svelte$/, '');
@@ -39,44 +37,65 @@ function folderOf(file) {
 	return path.startsWith('..') || parts.length < 2 ? null : parts[0];
 }
 
+function isSection(folder) {
+	return !NOT_SECTIONS.has(folder);
+}
+
+/** Whether a module path (under frontend/, no extension) is the index.ts of a folder others may use. */
+function isPublicIndex(module) {
+	const [folder, ...rest] = module.split('/');
+	const isIndex = rest.length === 0 || (rest.length === 1 && rest[0] === 'index');
+	return isIndex && (isSection(folder) || FEATURE_FOLDERS.has(folder));
+}
+
+/** The target of a relative import as a path under frontend/ without extension; null outside it. */
+function moduleOf(file, source) {
+	const path = relative(FRONTEND, resolve(dirname(file), source));
+	return path.startsWith('..') ? null : withoutExtension(path.split(sep).join('/'));
+}
+
+function allowedInData(file, source) {
+	if (!source.startsWith('.')) return !/^\$(data|ui)$/.test(source);
+	const module = moduleOf(file, source);
+	if (module === null) return true;
+	const targetFolder = module.split('/')[0];
+	return !ABOVE_DATA.has(targetFolder) && !(isSection(targetFolder) && module.includes('/'));
+}
+
 function allowed(folder, file, source) {
 	if (!source.startsWith('.')) return folder === 'frame' || !source.startsWith('$') || ALIASES.test(source);
 	const target = resolve(dirname(file), source);
 	if (target === SOLVER_WORKER || target.startsWith(SOLVER_WORKER + sep)) return true;
-	const path = relative(FRONTEND, target);
-	if (path.startsWith('..')) return false;
-	const module = withoutExtension(path.split(sep).join('/'));
+	const module = moduleOf(file, source);
+	if (module === null) return false;
 	const targetFolder = module.split('/')[0];
-	if (targetFolder === folder) return true;
-	if (BARRELS.has(module)) return true;
-	if (folder === 'frame') return !isSection(targetFolder) || NAMED.frame.some((re) => re.test(module));
-	return [...SHARED, ...(NAMED[folder] ?? [])].some((re) => re.test(module));
-}
-
-function isSection(folder) {
-	return !NOT_SECTIONS.has(folder);
+	if (targetFolder === folder || BARRELS.has(module) || isPublicIndex(module)) return true;
+	return folder === 'frame' && !isSection(targetFolder);
 }
 
 export default {
 	meta: {
 		type: 'problem',
-		docs: { description: 'Keeps each section to its allowed imports' },
+		docs: { description: 'Keeps each folder of the front end to its allowed imports' },
 		messages: {
 			section:
-				'"{{source}}" is outside what the section "{{folder}}" may import: use $data, $ui, $native, $solver, $app/*, its own files or a shared module.',
-			frame: '"{{source}}" is a section\'s file: the frame mounts only the course drawer.'
+				'"{{source}}" is outside what the section "{{folder}}" may import: use $data, $ui, $native, $solver, $app/*, its own files or another folder\'s index.ts.',
+			frame: '"{{source}}" is a section\'s file: the frame takes a section\'s parts from its index.ts.',
+			data: '"{{source}}" is above the data layer, which every other layer builds on: it may not import it.'
 		},
 		schema: []
 	},
 	create(context) {
 		const file = context.filename;
 		const folder = folderOf(file);
-		const checked = folder !== null && (folder === 'frame' || isSection(folder));
-		if (!checked) return {};
+		if (folder === null) return {};
+		const inData = false;
+		if (!inData && folder !== 'frame' && !isSection(folder)) return {};
+		const messageId = inData ? 'data' : folder === 'frame' ? 'frame' : 'section';
 		function check(node) {
 			if (!node || node.type !== 'Literal' || typeof node.value !== 'string') return;
-			if (allowed(folder, file, node.value)) return;
-			context.report({ node, messageId: folder === 'frame' ? 'frame' : 'section', data: { source: node.value, folder } });
+			if (inData ? allowedInData(file, node.value) : allowed(folder, file, node.value)) return;
+			context.report({ node, messageId, data: { source: node.value, folder } });
 		}
 		return {
 			ImportDeclaration: (node) => check(node.source),

@@ -14,3 +14,5 @@ export { default as Toggle } from './Toggle.svelte';
 export { default as Select } from './Select.svelte';
 export { default as FailSafe } from './FailSafe.svelte';
 export { default as NoSemesterNote } from './NoSemesterNote.svelte';
+export { default as RelatedAppsGrid } from './RelatedAppsGrid.svelte';
+export { BRAND_IMAGES } from './brand-images';

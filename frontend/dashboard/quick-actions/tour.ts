@@ -1,5 +1,5 @@
 // The tour's fixed demo content: it reads none of the user's data.
-import { monthCells, type MonthCell } from '../../calendario/calendar';
+import { monthCells, type MonthCell } from '../../calendario';
 
 export const TOUR_STEPS = 5;
 
