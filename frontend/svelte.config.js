@@ -30,7 +30,7 @@ const config = {
 		},
 		// What a section may import besides its own files; the lint check holds sections to these.
 		alias: {
-			$data: 'data/index.ts',
+			$data: 'app/services.ts',
 			$ui: 'ui/index.ts',
 			$native: 'native/index.ts',
 			$solver: '../solver/worker'

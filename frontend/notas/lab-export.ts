@@ -1,7 +1,6 @@
 // Opens a scenario on the lab web site, packed into the address's "share" parameter.
-import { dataRoot, type Escenario } from '$data';
+import { dataRoot, runtimeSettings, type Escenario } from '$data';
 import { openExternal } from '$native';
-import { runtimeSettings } from '../data/public-settings';
 
 /** Used when the build names no lab site. */
 export const DEFAULT_LAB_URL = 'https://lab.zelbora.app';
