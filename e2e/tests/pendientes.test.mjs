@@ -61,6 +61,9 @@ test('"Nuevo" keeps "Crear" disabled while the title is blank', async () => {
   const dialog = await $('[role="dialog"]');
   const create = () => button('Crear', '[role="dialog"]');
   assert.equal(await (await create()).isEnabled(), false);
+  assert.equal(await app.driver.executeScript('return getComputedStyle(arguments[0]).opacity', await create()), '0.4');
+  // Both text areas carry the class themselves, not their wrappers.
+  assert.equal((await dialog.findElements(By.css('textarea.todo-textarea-input'))).length, 2);
   const title = await dialog.findElement(By.css('textarea[placeholder="¿Qué tienes que hacer?"]'));
   await title.sendKeys('   ');
   assert.equal(await (await create()).isEnabled(), false);
