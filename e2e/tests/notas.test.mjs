@@ -369,6 +369,8 @@ test('an address fragment that does not decode opens the overview, whose scenari
   await navigate('/notas/#50%zz');
   await waitText('.estado', '1 escenarios');
   await waitText('[data-escenario="sin-fragmento"]', '%');
+  // The frame's section entrance is the page's only one: the page runs none of its own.
+  assert.deepEqual(await app.driver.executeScript(`return document.querySelector('.grades-page').getAnimations().map((a) => a.animationName)`), []);
 });
 
 test('the open rules editor keeps what is typed while a solver answer is stored', async () => {
