@@ -1,4 +1,4 @@
-#include "lib.hpp"
+#include "zelbora/startup.hpp"
 
 #include <pthread.h>
 
