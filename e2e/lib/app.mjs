@@ -29,6 +29,9 @@
 //                                     //   environment; resolves with its exit code
 //   await app.quit()                  // ends program, driver and display; removes the folders
 //
+//   launchForFile(ready, options)     // launch() before a file's first test, quit() after its
+//                                     //   last; ready({ app, page }) gets it (page: pageOf(app))
+//
 // Lower-level pieces, for the start-up benchmark and tests that pass their own
 // program arguments: startDisplay(), startDriver(env), openSession(url, args),
 // createSession(url, browserOptions), invokeIn(driver, cmd, args), childrenOf(pid), stop(child).
@@ -41,10 +44,13 @@ import { mkdtemp, mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promis
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+import { pageOf } from './page.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const programPath = resolve(process.env.ZELBORA_BIN ?? join(here, '..', '..', 'out', 'shell', 'zelbora'));
@@ -279,4 +285,18 @@ export async function launch({ program = programPath } = {}) {
   const identifier = await app.invoke('plugin:app|identifier');
   app.dataDir = join(dataHome, identifier.value);
   return app;
+}
+
+// The set-up most test files share: one program for all the file's tests, launched before the
+// first and ended after the last. `ready` gets it with its page helpers, once, before any test:
+//   let app;
+//   let page;
+//   launchForFile((launched) => ({ app, page } = launched));
+export function launchForFile(ready, options) {
+  let app;
+  before(async () => {
+    app = await launch(options);
+    await ready({ app, page: pageOf(app) });
+  });
+  after(() => app?.quit());
 }

@@ -1,17 +1,12 @@
 // Page-to-native calls through window.__ZELBORA__ and their access check.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch, programVersion } from '../lib/app.mjs';
+import { launchForFile, programVersion } from '../lib/app.mjs';
 import { serveLoopbackPage } from '../lib/loopback-page.mjs';
 
 let app;
-before(async () => {
-  app = await launch();
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app } = launched));
 
 test('admitted commands answer', async () => {
   assert.deepEqual(await app.invoke('plugin:app|name'), { value: 'Zelbora' });

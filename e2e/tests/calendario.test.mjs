@@ -1,12 +1,12 @@
 // The month calendar on the real program: entry links, the "Horarios" toggle
 // and its stored choice, the course filter and creating an event.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
-import { pageOf, WAIT } from '../lib/page.mjs';
+import { launchForFile } from '../lib/app.mjs';
+import { WAIT } from '../lib/page.mjs';
 
 const SEMESTER = 'sem-1';
 // A Wednesday.
@@ -36,13 +36,9 @@ const STORE = {
 
 let app;
 let page;
-before(async () => {
-  app = await launch();
-  page = pageOf(app);
+launchForFile(async (launched) => {
+  ({ app, page } = launched);
   await app.restart({ storeFile: STORE });
-});
-after(async () => {
-  await app?.quit();
 });
 
 const $ = (css) => app.driver.findElement(By.css(css));

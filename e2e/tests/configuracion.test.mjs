@@ -2,21 +2,16 @@
 import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
 
-import { launch, programVersion } from '../lib/app.mjs';
+import { launchForFile, programVersion } from '../lib/app.mjs';
 import { pageOf } from '../lib/page.mjs';
 
 const WAIT = 10000;
 let app;
-before(async () => {
-  app = await launch();
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app } = launched));
 
 const byText = (text) => By.xpath(`//*[normalize-space(.)=${JSON.stringify(text)}]`);
 

@@ -2,12 +2,12 @@
 // widgets of a seeded one at a fixed time, the link to the calendar and the live
 // switch back to the welcome layout.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
-import { pageOf, WAIT } from '../lib/page.mjs';
+import { launchForFile } from '../lib/app.mjs';
+import { WAIT } from '../lib/page.mjs';
 
 const CREATED = '2026-03-01T12:00:00.000Z';
 // Ids from a calendar file may hold spaces and other characters an address encodes.
@@ -57,13 +57,7 @@ const ONE_TODO = {
 
 let app;
 let page;
-before(async () => {
-  app = await launch();
-  page = pageOf(app);
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app, page } = launched));
 
 // Text as written, not as styled: the card titles are drawn upper-case.
 async function textOf(css) {

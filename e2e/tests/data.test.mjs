@@ -3,20 +3,14 @@
 import assert from 'node:assert/strict';
 import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch } from '../lib/app.mjs';
-import { buttonByText, pageOf, WAIT } from '../lib/page.mjs';
+import { launchForFile } from '../lib/app.mjs';
+import { buttonByText, WAIT } from '../lib/page.mjs';
 
 let app;
 let page;
-before(async () => {
-  app = await launch();
-  page = pageOf(app);
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app, page } = launched));
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
 

@@ -1,16 +1,11 @@
 // Events raised through plugin:event|emit reach page listeners with their payload intact.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch } from '../lib/app.mjs';
+import { launchForFile } from '../lib/app.mjs';
 
 let app;
-before(async () => {
-  app = await launch();
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app } = launched));
 
 // Listens, emits through native code, and collects what the listener saw. A
 // control event emitted last ends the collection: events reach the page in the

@@ -1,19 +1,16 @@
 // Every colour token resolves to its value in each of the eight themes, and a
 // stored theme shows from the start, on the error page too.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
+import { launchForFile } from '../lib/app.mjs';
 
 let app;
-before(async () => {
-  app = await launch();
+launchForFile(async (launched) => {
+  ({ app } = launched);
   await app.driver.wait(until.elementLocated(By.css('header.titlebar')), 10000);
-});
-after(async () => {
-  await app?.quit();
 });
 
 const THEMES = ['light', 'dark', 'nord', 'latte', 'retrowave', 'forest', 'dracula', 'sakura'];

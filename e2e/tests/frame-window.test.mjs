@@ -2,16 +2,16 @@
 // Maximising needs a window manager: the harness runs openbox on the test's display.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
+import { launchForFile } from '../lib/app.mjs';
 import { dragWindow } from '../lib/pointer.mjs';
 
 let app;
-before(async () => {
-  app = await launch();
+launchForFile(async (launched) => {
+  ({ app } = launched);
   // Ready once openbox has taken the program's window under its management.
   const onDisplay = { env: { ...process.env, DISPLAY: app.display } };
   await app.driver.wait(() => {
@@ -23,9 +23,6 @@ before(async () => {
     }
   }, 10000, 'the window manager did not take the window');
   await app.driver.wait(until.elementLocated(By.css('header.titlebar')), 10000, 'the frame did not appear');
-});
-after(async () => {
-  await app?.quit();
 });
 
 const WAIT = 10000;

@@ -3,22 +3,16 @@
 import assert from 'node:assert/strict';
 import { mkdir, rm } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, Key, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
-import { pageOf, WAIT } from '../lib/page.mjs';
+import { launchForFile } from '../lib/app.mjs';
+import { WAIT } from '../lib/page.mjs';
 
 let app;
 let page;
-before(async () => {
-  app = await launch();
-  page = pageOf(app);
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app, page } = launched));
 
 const $ = (css) => app.driver.findElement(By.css(css));
 const $$ = (css) => app.driver.findElements(By.css(css));

@@ -1,23 +1,16 @@
 // The weekly timetable on the real program: creating a class, the two editors
 // on stored entries, the stored view toggles and the week following the clock.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
 
 import { By, Key, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
-import { pageOf } from '../lib/page.mjs';
+import { launchForFile } from '../lib/app.mjs';
 
 let app;
 let page;
-before(async () => {
-  app = await launch();
-  page = pageOf(app);
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app, page } = launched));
 
 const WAIT = 10000;
 const $ = (css) => app.driver.findElement(By.css(css));

@@ -1,20 +1,15 @@
 // Data of the previous version in local storage: the dialog at start, then migration or a fresh start.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
+import { launchForFile } from '../lib/app.mjs';
 import { seedPreviousVersion } from '../lib/legacy.mjs';
 
 const WAIT = 10000;
 let app;
-before(async () => {
-  app = await launch();
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app } = launched));
 
 async function storeFile() {
   let contents = null;

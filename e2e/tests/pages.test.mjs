@@ -1,16 +1,11 @@
 // How the pages are served and what outlives a restart.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch } from '../lib/app.mjs';
+import { launchForFile } from '../lib/app.mjs';
 
 let app;
-before(async () => {
-  app = await launch();
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app } = launched));
 
 test('assets are served with their content types, unknown paths fall back to the start page', async () => {
   const types = await app.driver.executeAsyncScript(`

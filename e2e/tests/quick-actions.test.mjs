@@ -2,23 +2,19 @@
 // wizard starting afresh, and the help manuals reaching the system clipboard.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { promisify } from 'node:util';
 
 import { By, until } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
-import { buttonByText, byText, pageOf, WAIT } from '../lib/page.mjs';
+import { launchForFile } from '../lib/app.mjs';
+import { buttonByText, byText, WAIT } from '../lib/page.mjs';
 
 let app;
 let page;
-before(async () => {
-  app = await launch();
-  page = pageOf(app);
+launchForFile(async (launched) => {
+  ({ app, page } = launched);
   await page.frameReady();
-});
-after(async () => {
-  await app?.quit();
 });
 
 async function openAction(title) {
@@ -35,7 +31,13 @@ async function settledPanel() {
       const dialog = document.querySelector('[role="dialog"]');
       if (!dialog) return null;
       const r = dialog.getBoundingClientRect();
-      return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: r.width, height: r.height, form: dialog.dataset.form, vw: innerWidth, vh: innerHeight };
+      const body = getComputedStyle(dialog.querySelector('.kit-side-body'));
+      const close = dialog.querySelector('button[aria-label="Cerrar"] svg').getBoundingClientRect();
+      return {
+        top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: r.width, height: r.height, form: dialog.dataset.form, vw: innerWidth, vh: innerHeight,
+        bodyPadding: [body.paddingTop, body.paddingRight, body.paddingBottom, body.paddingLeft].join(' '),
+        closeIcon: close.width,
+      };
     });
     const same = box && last && JSON.stringify(box) === JSON.stringify(last);
     last = box;
@@ -56,6 +58,8 @@ test('below 64rem the panel rises from the bottom, from 64rem it is a 24rem pane
   assert.equal(sheet.form, 'sheet');
   assert.ok(Math.abs(sheet.bottom - sheet.vh) <= 1, `sheet bottom ${sheet.bottom} of ${sheet.vh}`);
   assert.ok(sheet.height <= 0.85 * sheet.vh + 1, `sheet height ${sheet.height} of ${sheet.vh}`);
+  assert.equal(sheet.bodyPadding, '24px 24px 24px 24px');
+  assert.equal(sheet.closeIcon, 20);
   await closePanel();
 
   await page.resize(1280);
@@ -64,6 +68,8 @@ test('below 64rem the panel rises from the bottom, from 64rem it is a 24rem pane
   assert.equal(panel.form, 'panel');
   assert.ok(Math.abs(panel.width - 384) <= 1, `panel width ${panel.width}`);
   assert.ok(Math.abs(panel.right - panel.vw) <= 1, `panel right ${panel.right} of ${panel.vw}`);
+  assert.equal(panel.bodyPadding, '24px 24px 24px 24px');
+  assert.equal(panel.closeIcon, 20);
   await closePanel();
 });
 

@@ -1,10 +1,10 @@
 // The solver worker and its WebAssembly module, served from the embedded assets.
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launch } from '../lib/app.mjs';
+import { launchForFile } from '../lib/app.mjs';
 
 // The program embeds the front-end build folder, whose asset names carry content hashes.
 const workersDir = fileURLToPath(new URL('../../frontend/build/_app/immutable/workers/', import.meta.url));
@@ -12,12 +12,7 @@ const workerPath = `/_app/immutable/workers/${readdirSync(workersDir).find((name
 const modulePath = `/_app/immutable/workers/assets/${readdirSync(`${workersDir}assets`).find((name) => name.endsWith('.wasm'))}`;
 
 let app;
-before(async () => {
-  app = await launch();
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app } = launched));
 
 // Posts the requests to a fresh worker and collects as many replies. Key orders are read in
 // the page, and so is an undefined escenarioId: the driver's JSON transport keeps neither.

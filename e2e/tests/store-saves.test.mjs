@@ -3,22 +3,16 @@
 // The data folder is replaced by a file, which stops every write also for root.
 import assert from 'node:assert/strict';
 import { rename, rm, writeFile } from 'node:fs/promises';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
-import { pageOf, WAIT } from '../lib/page.mjs';
+import { launchForFile } from '../lib/app.mjs';
+import { WAIT } from '../lib/page.mjs';
 
 let app;
 let page;
-before(async () => {
-  app = await launch();
-  page = pageOf(app);
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app, page } = launched));
 
 const warningText = () =>
   app.driver.executeScript('return document.querySelector(".save-warning")?.textContent.replace(/\\s+/g, " ").trim() ?? null');

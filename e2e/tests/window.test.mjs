@@ -1,17 +1,12 @@
 // The title bar's window commands act on the real window.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch } from '../lib/app.mjs';
+import { launchForFile } from '../lib/app.mjs';
 import { dragWindow, xdotool } from '../lib/pointer.mjs';
 
 let app;
-before(async () => {
-  app = await launch();
-});
-after(async () => {
-  await app?.quit();
-});
+launchForFile((launched) => ({ app } = launched));
 
 async function waitFor(cmd, expected) {
   await app.driver.wait(async () => (await app.invoke(cmd)).value === expected, 5000, `${cmd} never became ${expected}`);

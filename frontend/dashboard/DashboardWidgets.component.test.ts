@@ -1,22 +1,17 @@
 import { cleanup, render, screen } from '@testing-library/svelte';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('$data', async () => {
-	const data = await import('../data/test-fixture');
-	const { safeColor } = await import('../data/record-shape');
-	const { CopiedFeedback } = await import('../data/copied-feedback.svelte');
-	const layer = data.createDataLayer();
-	layer.root.todos.fromSerial([['t1', { text: 'Guía', completed: false, createdAt: '' }]]);
-	return { safeColor, dataRoot: layer.root, syncRouter: layer.root.syncRouter, now: () => new Date(2026, 5, 1, 10), CopiedFeedback };
-});
+vi.mock('$data', () => import('../data/test/data-module-stand-in'));
 vi.mock('$app/navigation', () => ({ goto: vi.fn() }));
 // The account card needs the sign-in service; it stands aside here.
 vi.mock('../sync/AccountSummaryCard.svelte', async () => ({ default: (await import('../ui/test/Blank.svelte')).default }));
 // One widget that fails while drawing.
 vi.mock('./ProbabilitiesCard.svelte', async () => ({ default: (await import('../ui/test/Throws.svelte')).default }));
 
+import { dataRoot } from '$data';
 import DashboardWidgets from './DashboardWidgets.svelte';
 
+beforeEach(() => dataRoot.todos.fromSerial([['t1', { text: 'Guía', completed: false, createdAt: '' }]]));
 afterEach(cleanup);
 
 describe('a dashboard widget that fails to draw', () => {

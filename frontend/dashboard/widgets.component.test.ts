@@ -1,12 +1,7 @@
 import { cleanup, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-// A real data root over the in-memory store; the data module itself would start the shell's sign-in.
-vi.mock('$data', async () => {
-	const { createDataLayer } = await import('../data/test-fixture');
-	const { safeColor } = await import('../data/record-shape');
-	return { safeColor, dataRoot: createDataLayer().root, now: () => new Date(2026, 5, 1, 10) };
-});
+vi.mock('$data', () => import('../data/test/data-module-stand-in'));
 
 import { dataRoot, type Ramo, type StoredEscenario, type Todo } from '$data';
 import ProbabilitiesCard from './ProbabilitiesCard.svelte';

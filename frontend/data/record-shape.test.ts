@@ -27,6 +27,7 @@ describe('a stored record as the program reads it', () => {
 		['an entry without a category', 'schedule', 'e1', { id: 'e1', title: 'A' }, null],
 		['an entry under another key', 'schedule', 'e2', { id: 'e1', category: 'exam' }, { id: 'e2', category: 'exam' }],
 		['an entry with a numeric title', 'schedule', 'e1', { id: 'e1', category: 'exam', title: 7 }, { id: 'e1', category: 'exam' }],
+		['an entry with weekdays outside Monday to Sunday', 'schedule', 'e1', { id: 'e1', category: 'class', daysOfWeek: [1, 11, 0, 2.5, 7] }, { id: 'e1', category: 'class', daysOfWeek: [1, 7] }],
 		['an entry with weekdays as text', 'schedule', 'e1', { id: 'e1', category: 'class', daysOfWeek: 'L' }, { id: 'e1', category: 'class' }],
 		['a scenario', 'escenarios', 'n1', scenario, 'same'],
 		['a scenario with numeric rules', 'escenarios', 'n1', { ...scenario, scriptRaw: 42 }, null],

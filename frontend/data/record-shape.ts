@@ -50,14 +50,17 @@ export function checkRamo(value: unknown): Ramo | null {
 }
 
 const OPTIONAL_EVENT_TEXTS = ['title', 'description', 'ramoId', 'date', 'recurrenceStart', 'recurrenceEnd', 'startTime', 'endTime'];
-const isWeekdayList = (value: unknown) => Array.isArray(value) && value.every((day) => Number.isInteger(day));
+// 1 = Monday … 7 = Sunday; views key an entry's day cards by id and weekday.
+const isWeekday = (day: unknown) => Number.isInteger(day) && (day as number) >= 1 && (day as number) <= 7;
 
 /** The entry under its key in the list; its `id` is that key. */
 export function checkScheduleEvent(id: string, value: unknown): ScheduleEvent | null {
 	if (!isObject(value) || !isText(value.category)) return null;
 	const tests: Record<string, (v: unknown) => boolean> = Object.fromEntries(OPTIONAL_EVENT_TEXTS.map((field) => [field, isText]));
-	tests.daysOfWeek = isWeekdayList;
-	const record = withoutBadFields(value, tests);
+	tests.daysOfWeek = Array.isArray;
+	let record = withoutBadFields(value, tests);
+	const days = record.daysOfWeek as unknown[] | undefined;
+	if (days && !days.every(isWeekday)) record = { ...record, daysOfWeek: days.filter(isWeekday) };
 	if (record.id === id) return record as unknown as ScheduleEvent;
 	return { ...(record as unknown as ScheduleEvent), id };
 }

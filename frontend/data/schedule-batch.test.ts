@@ -121,7 +121,11 @@ describe('a batch while signed in', () => {
 		root.schedule.addMany(imported(1000));
 		await settled();
 		expect(adapter.inserts).toEqual([{ semesterId: 'a', feature: 'schedule', ids: imported(1000).map((e) => e.id) }]);
-		expect(adapter.pushes.map((e) => [e.feature, e.entityId, (e.payload as ScheduleEvent).title])).toEqual([['schedule', 'uid-1@cal', 'Clase 1']]);
+		// The semester's own row goes first, as this account has not pushed it yet.
+		expect(adapter.pushes.map((e) => [e.feature, e.entityId, (e.payload as ScheduleEvent | undefined)?.title])).toEqual([
+			['semesters', 'a', undefined],
+			['schedule', 'uid-1@cal', 'Clase 1']
+		]);
 		expect(scheduleWrites()).toHaveLength(1);
 	});
 });

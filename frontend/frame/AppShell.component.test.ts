@@ -1,23 +1,17 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const nav = vi.hoisted(() => ({ goto: vi.fn() }));
-vi.mock('$data', async () => {
-	const { createDataLayer } = await import('../data/test-fixture');
-	const { safeColor } = await import('../data/record-shape');
-	const { SimulatedClock } = await import('../data/clock.svelte');
-	const { saveStatus } = await import('../data/save-status.svelte');
-	const { root } = createDataLayer();
-	root.ramos.fromSerial([['r1', { name: 'Cálculo', color: '#3b82f6' }]]);
-	return { safeColor, dataRoot: root, preferences: root.preferences, simulatedClock: new SimulatedClock(), saveStatus };
-});
+vi.mock('$data', () => import('../data/test/data-module-stand-in'));
 vi.mock('$app/state', () => ({ page: { url: new URL('http://localhost/horarios/') } }));
 vi.mock('$app/navigation', () => ({ goto: nav.goto, beforeNavigate: () => {} }));
 vi.mock('$app/environment', () => ({ version: 'test' }));
 vi.mock('./public-settings', () => ({ SHOW_DEV_TOOLS: false }));
 
+import { dataRoot } from '$data';
 import ShellAroundFailingSection from './test/ShellAroundFailingSection.svelte';
 
+beforeEach(() => dataRoot.ramos.fromSerial([['r1', { name: 'Cálculo', color: '#3b82f6' }]]));
 afterEach(cleanup);
 
 describe('a section page that fails to draw', () => {

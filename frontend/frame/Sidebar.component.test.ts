@@ -2,7 +2,10 @@ import { cleanup, render } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
 import { afterEach, expect, test, vi } from 'vitest';
 
-vi.mock('$data', () => ({ simulatedClock: { enabled: false, date: null } }));
+vi.mock('$data', async () => ({
+	simulatedClock: { enabled: false, date: null },
+	safeColor: (await import('../data/record-shape')).safeColor
+}));
 vi.mock('./public-settings', () => ({ SHOW_DEV_TOOLS: false }));
 import Sidebar from './Sidebar.svelte';
 import { navLayout } from './navigation';

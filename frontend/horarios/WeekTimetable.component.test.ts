@@ -1,8 +1,7 @@
 import { cleanup, render } from '@testing-library/svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-// The layout needs only the colour check; the whole data module would start the shell's sign-in.
-vi.mock('$data', async () => ({ safeColor: (await import('../data/record-shape')).safeColor }));
+vi.mock('$data', () => import('../data/test/data-module-stand-in'));
 import type { ScheduleEvent } from '$data';
 import { ChangeBus } from '../data/change-bus';
 import { ScheduleManager } from '../data/collections.svelte';

@@ -9,6 +9,7 @@ vi.mock('$data', async () => {
 	const { createDataLayer } = await import('../data/test-fixture');
 	const { CopiedFeedback } = await import('../data/copied-feedback.svelte');
 	const { now } = await import('../data/clock.svelte');
+	const { safeColor } = await import('../data/record-shape');
 	const { bus, root } = createDataLayer();
 	layer.root = root;
 	return {
@@ -17,7 +18,8 @@ vi.mock('$data', async () => {
 		clearStore: async () => {},
 		authManager: { isAuthenticated: true, deleteCloudData: async () => {} },
 		CopiedFeedback,
-		now
+		now,
+		safeColor
 	};
 });
 vi.mock('$app/state', () => ({ page: { url: new URL('app://localhost/ramos/'), state: {} } }));
