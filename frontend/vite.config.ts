@@ -34,7 +34,7 @@ export default defineConfig({
 					exclude: EXCLUDE,
 					environment: 'happy-dom',
 					// Components' own styles are put on the page, so a test can read what a state looks like.
-					css: { include: [/\.svelte/, /tokens\.css/] },
+					css: { include: [/\.svelte/] },
 					setupFiles: ['ui/test/component-setup.ts']
 				}
 			}

@@ -25,6 +25,8 @@
 //   await app.restart({ storeFile })  // the same, writing storeFile as zelbora.json in between
 //   await app.restart({ args })       //   ... with exactly these program arguments (WebDriver
 //                                     //   control then comes from the environment)
+//   await app.restart({ kill: true }) //   ... ending the program with SIGKILL first, as a crash
+//                                     //   or a power cut would: nothing more gets written
 //   await app.launchAgain(args)       // a later launch of the program in the same session
 //                                     //   environment; resolves with its exit code
 //   await app.quit()                  // ends program, driver and display; removes the folders
@@ -195,6 +197,19 @@ async function closeSession(driver, driverPid) {
   throw new Error('the program did not end');
 }
 
+const isRunning = (pid) => readFile(`/proc/${pid}/stat`, 'utf8').then((stat) => !/^\S+ \(.*\) Z/.test(stat), () => false);
+
+// Ends the driver's program at once with SIGKILL and waits until it is gone.
+async function killProgram(driverPid) {
+  const programs = await childrenOf(driverPid);
+  for (const pid of programs) process.kill(pid, 'SIGKILL');
+  for (let attempt = 0; attempt < 100; attempt++) {
+    if (!(await Promise.all(programs.map(isRunning))).some(Boolean)) return;
+    await sleep(50);
+  }
+  throw new Error('the killed program did not end');
+}
+
 export function stop(child) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   return new Promise((done) => {
@@ -258,7 +273,8 @@ export async function launch({ program = programPath } = {}) {
       }
     },
 
-    async restart({ args, storeFile } = {}) {
+    async restart({ args, storeFile, kill = false } = {}) {
+      if (kill) await killProgram(server.process.pid);
       await closeSession(this.driver, server.process.pid);
       await stop(server.process);
       if (storeFile) await writeFile(join(this.dataDir, 'zelbora.json'), JSON.stringify(storeFile, null, 2));

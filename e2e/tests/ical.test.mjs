@@ -147,3 +147,19 @@ test('a dropped file is read like a chosen one', async () => {
   await waitForText('soltado.ics');
   await waitForText('Importar 2 eventos');
 });
+
+test('an import cut short by a kill leaves all of the selected events or none', async () => {
+  const day = (i) => `2026${String((i % 12) + 1).padStart(2, '0')}${String((i % 28) + 1).padStart(2, '0')}`;
+  const events = Array.from({ length: 2000 }, (_, i) => [`UID:corte-${i}`, `SUMMARY:Clase ${i}`, `DTSTART;VALUE=DATE:${day(i)}`]);
+  // The dialog still shows the dropped file: back to its upload view.
+  await page.click(By.css('button[title="Cambiar archivo"]'));
+  await choose(await writeIcs('grande.ics', calendar(...events)));
+  await page.click(waitForText('Importar 2000 eventos'));
+  // Killed as soon as the store file holds any of them: a store written in steps would hold a part.
+  await waitForSchedule((s) => s.some(([id]) => id.startsWith('corte-')), 'nothing of the import was stored');
+  await app.restart({ kill: true });
+  const imported = (await storedSchedule()).filter(([id]) => id.startsWith('corte-'));
+  assert.ok([0, 2000].includes(imported.length), `${imported.length} of 2000 events were stored`);
+  assert.equal(imported.length, 2000);
+  await page.frameReady();
+});

@@ -362,6 +362,8 @@ test('an address fragment that does not decode opens the overview, whose scenari
   await navigate('/notas/#50%zz');
   await waitText('.estado', '1 escenarios');
   await waitText('[data-escenario="sin-fragmento"]', '%');
+  // The frame's section entrance is the page's only one: the page runs none of its own.
+  assert.deepEqual(await app.driver.executeScript(`return document.querySelector('.grades-page').getAnimations().map((a) => a.animationName)`), []);
 });
 
 test('the open rules editor keeps what is typed while a solver answer is stored', async () => {
@@ -397,6 +399,32 @@ test('the open rules editor keeps what is typed while a solver answer is stored'
   await waitText('[aria-label="Predicción"]', 'Factible');
   assert.equal(await rules.getAttribute('value'), typed, 'the stored answer did not replace the typing');
 
+  // The "Mostrar" toggles are buttons, the ones on filled with the primary colour.
+  const toggles = async () =>
+    app.driver.executeScript(
+      `return ['Asignaciones', 'Restricciones', 'Dominios'].map((label) => {
+         const button = [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === label);
+         return [button.getAttribute('aria-pressed'), getComputedStyle(button).backgroundColor === arguments[0]];
+       })`,
+      await app.driver.executeScript(
+        `const probe = document.createElement('span');
+         probe.style.color = 'var(--color-primary-100)';
+         document.body.append(probe);
+         const color = getComputedStyle(probe).color;
+         probe.remove();
+         return color;`,
+      ),
+    );
+  assert.deepEqual(await toggles(), [['false', false], ['true', true], ['false', false]]);
+  await click('Dominios');
+  // Off the button, which a hover darkens.
+  await app.driver.actions().move({ origin: rules }).perform();
+  assert.deepEqual(await toggles(), [['false', false], ['true', true], ['true', true]]);
+  // However long the rules, the area stays at its height and scrolls.
+  await rules.sendKeys(...Array.from({ length: 40 }, (_, i) => [Key.ENTER, `// línea ${i}`]).flat());
+  const typedLong = await rules.getAttribute('value');
+  assert.equal(await app.driver.executeScript('return arguments[0].getBoundingClientRect().height', rules), 400);
+
   await click('Guardar');
-  await assertStoredMatchesSolver('editor', (s) => s.scriptRaw === typed);
+  await assertStoredMatchesSolver('editor', (s) => s.scriptRaw === typedLong && s.renderTypes.join() === 'constraint,domain');
 });

@@ -57,6 +57,9 @@ test('"Nuevo" keeps "Crear" disabled while the title is blank', async () => {
   const dialog = await $('[role="dialog"]');
   const create = () => button('Crear', '[role="dialog"]');
   assert.equal(await (await create()).isEnabled(), false);
+  assert.equal(await app.driver.executeScript('return getComputedStyle(arguments[0]).opacity', await create()), '0.4');
+  // Both text areas carry the class themselves, not their wrappers.
+  assert.equal((await dialog.findElements(By.css('textarea.todo-textarea-input'))).length, 2);
   const title = await dialog.findElement(By.css('textarea[placeholder="¿Qué tienes que hacer?"]'));
   await title.sendKeys('   ');
   assert.equal(await (await create()).isEnabled(), false);
@@ -65,6 +68,25 @@ test('"Nuevo" keeps "Crear" disabled while the title is blank', async () => {
   await button('Cancelar', '[role="dialog"]').click();
   await page.waitFor(async () => (await dialogs()) === 0, 'the editor did not close');
   assert.deepEqual(await listed(), ['guia', 'leer']);
+});
+
+test('below 640 px the editor is a sheet whose footer keeps at least 16 px below its buttons', async () => {
+  await openTodos();
+  await page.resize(600);
+  await button('Nuevo', '.toolbar').click();
+  await page.waitFor(async () => (await page.dialogTitle()) === 'Nuevo pendiente', 'the editor did not open');
+  await page.transitionsDone();
+  const sheet = await app.driver.executeScript(`
+    const dialog = document.querySelector('[role="dialog"]');
+    const footer = dialog.querySelector('.kit-side-footer');
+    const create = [...footer.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Crear');
+    return { form: dialog.dataset.form, gap: dialog.getBoundingClientRect().bottom - create.getBoundingClientRect().bottom, padding: getComputedStyle(footer).paddingBottom };`);
+  assert.equal(sheet.form, 'sheet');
+  assert.equal(sheet.padding, '16px');
+  assert.ok(sheet.gap >= 16, `${sheet.gap} px below the buttons`);
+  await button('Cancelar', '[role="dialog"]').click();
+  await page.waitFor(async () => (await dialogs()) === 0, 'the editor did not close');
+  await page.resize(1200);
 });
 
 test('Space on a completion circle stores it done without opening the editor', async () => {

@@ -31,7 +31,13 @@ async function settledPanel() {
       const dialog = document.querySelector('[role="dialog"]');
       if (!dialog) return null;
       const r = dialog.getBoundingClientRect();
-      return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: r.width, height: r.height, form: dialog.dataset.form, vw: innerWidth, vh: innerHeight };
+      const body = getComputedStyle(dialog.querySelector('.kit-side-body'));
+      const close = dialog.querySelector('button[aria-label="Cerrar"] svg').getBoundingClientRect();
+      return {
+        top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: r.width, height: r.height, form: dialog.dataset.form, vw: innerWidth, vh: innerHeight,
+        bodyPadding: [body.paddingTop, body.paddingRight, body.paddingBottom, body.paddingLeft].join(' '),
+        closeIcon: close.width,
+      };
     });
     const same = box && last && JSON.stringify(box) === JSON.stringify(last);
     last = box;
@@ -52,6 +58,8 @@ test('below 64rem the panel rises from the bottom, from 64rem it is a 24rem pane
   assert.equal(sheet.form, 'sheet');
   assert.ok(Math.abs(sheet.bottom - sheet.vh) <= 1, `sheet bottom ${sheet.bottom} of ${sheet.vh}`);
   assert.ok(sheet.height <= 0.85 * sheet.vh + 1, `sheet height ${sheet.height} of ${sheet.vh}`);
+  assert.equal(sheet.bodyPadding, '24px 24px 24px 24px');
+  assert.equal(sheet.closeIcon, 20);
   await closePanel();
 
   await page.resize(1280);
@@ -60,6 +68,8 @@ test('below 64rem the panel rises from the bottom, from 64rem it is a 24rem pane
   assert.equal(panel.form, 'panel');
   assert.ok(Math.abs(panel.width - 384) <= 1, `panel width ${panel.width}`);
   assert.ok(Math.abs(panel.right - panel.vw) <= 1, `panel right ${panel.right} of ${panel.vw}`);
+  assert.equal(panel.bodyPadding, '24px 24px 24px 24px');
+  assert.equal(panel.closeIcon, 20);
   await closePanel();
 });
 

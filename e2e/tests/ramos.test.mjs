@@ -53,6 +53,20 @@ async function seed(storeFile, width = 1200) {
   await openCourses();
 }
 
+/** A swatch's size, corners and whether its border is drawn in the content colour. */
+function swatchLook(swatch) {
+  return script(
+    `const style = getComputedStyle(arguments[0]);
+     const probe = document.createElement('span');
+     probe.style.color = 'var(--color-content)';
+     document.body.append(probe);
+     const content = getComputedStyle(probe).color;
+     probe.remove();
+     return { size: arguments[0].offsetWidth, radius: style.borderTopLeftRadius, contentBorder: style.borderTopColor === content };`,
+    swatch,
+  );
+}
+
 function hexOf(rgb) {
   const [r, g, b] = rgb.match(/\d+/g).map(Number);
   return `#${[r, g, b].map((n) => n.toString(16).padStart(2, '0')).join('')}`;
@@ -199,6 +213,12 @@ test('the drawer shows and edits a course, its entries, scenario and to-do', asy
 
   await panel.findElement(By.css('[aria-label="Elegir color #22c55e"]')).click();
   await waitForStore((c) => c.s1_RMS?.[0]?.[1].color === '#22c55e', 'the colour was not stored');
+  // In the drawer, smaller squares with slightly rounded corners.
+  assert.deepEqual(await swatchLook(await panel.findElement(By.css('[aria-label="Elegir color #22c55e"]'))), {
+    size: 24,
+    radius: '4px',
+    contentBorder: true,
+  });
   const badge = await $('[data-course="r1"] .badge');
   await waitFor(async () => hexOf(await script('return getComputedStyle(arguments[0]).backgroundColor', badge)) === '#22c55e', 'the row was not recoloured');
   assert.equal(await panel.findElement(By.css('[aria-label="Elegir color #22c55e"]')).getAttribute('aria-pressed'), 'true');
@@ -265,6 +285,8 @@ test('below 1024 px the sheet creates one course per opening', async () => {
   const chosen = await sheet.findElements(By.css('[aria-label^="Elegir color "][aria-pressed="true"]'));
   assert.equal(chosen.length, 1);
   const color = (await chosen[0].getAttribute('aria-label')).slice('Elegir color '.length);
+  // 40 px rounded squares; the chosen one bordered in the content colour.
+  assert.deepEqual(await swatchLook(chosen[0]), { size: 40, radius: '8px', contentBorder: true });
   const create = await sheet.findElement(By.xpath('.//button[normalize-space()="Crear Ramo"]'));
   const name = await sheet.findElement(By.css('#create-ramo-name'));
   await name.sendKeys('   ');

@@ -1,4 +1,5 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/svelte';
+import { tick } from 'svelte';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import ConfirmModal from './ConfirmModal.svelte';
 import InlineText from './InlineText.svelte';
@@ -118,5 +119,19 @@ describe('InlineText', () => {
 		expect(onCommit).not.toHaveBeenCalled();
 		await rerender({ value: 'Física II' });
 		expect(input.value).toBe('Física II');
+	});
+
+	it('a committed text the owner does not store stays in the field until the stored value changes', async () => {
+		const onCommit = vi.fn();
+		const { rerender } = render(InlineText, { value: 'Física', onCommit, label: 'Nombre' });
+		const input = screen.getByRole('textbox', { name: 'Nombre' }) as HTMLInputElement;
+		await fireEvent.focus(input);
+		await fireEvent.input(input, { target: { value: '   ' } });
+		await fireEvent.blur(input);
+		expect(onCommit.mock.calls).toEqual([['   ']]);
+		await tick();
+		expect(input.value).toBe('   ');
+		await rerender({ value: 'Química' });
+		expect(input.value).toBe('Química');
 	});
 });

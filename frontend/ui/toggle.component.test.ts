@@ -2,7 +2,11 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, describe, expect, it } from 'vitest';
 import Toggle from './Toggle.svelte';
 import { textSnippet } from './test/snippet';
-import './tokens.css';
+
+// Two colours of a theme, so the states' colours resolve.
+document.documentElement.style.setProperty('--color-primary-100', 'rgb(99, 102, 241)');
+document.documentElement.style.setProperty('--color-base-300', 'rgb(226, 232, 240)');
+document.documentElement.style.setProperty('--color-base-400', 'rgb(203, 213, 225)');
 
 afterEach(() => cleanup());
 
@@ -10,7 +14,7 @@ afterEach(() => cleanup());
 function look(button: HTMLElement): string {
 	const parts = [button, ...button.querySelectorAll<HTMLElement>('.track, .knob')].map((element) => {
 		const style = getComputedStyle(element);
-		return [style.backgroundColor, style.borderColor, style.color, style.fontWeight, style.translate].join(' ');
+		return [style.backgroundColor, style.borderColor, style.color, style.translate].join(' ');
 	});
 	return parts.join(' | ');
 }

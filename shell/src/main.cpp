@@ -1,3 +1,3 @@
-#include "lib.hpp"
+#include "zelbora/startup.hpp"
 
 int main(int argc, char** argv) { zelbora::run({argv, argv + argc}); }

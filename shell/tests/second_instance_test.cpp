@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_app.hpp"
-#include "lib.hpp"
 #include "platform/single_instance.hpp"
+#include "zelbora/startup.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 //
 //   node solver/worker/bench.mjs [BUILD_DIR] [--filter TEXT]
 //
-// BUILD_DIR (default out/) holds solver/solver_bench and solver/wasm/solver_bench_cases;
+// BUILD_DIR (default out/) holds solver/solver_bench and solver/solver_bench_cases;
 // the module is solver/worker/generated/solver.wasm. Target: ratio at most 2 everywhere.
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -20,7 +20,7 @@ const MIN_SECONDS = 0.5;
 const MIN_RUNS = 3;
 
 const cases = JSON.parse(
-  execFileSync(`${buildDir}/solver/wasm/solver_bench_cases`, { encoding: 'utf8', maxBuffer: 1 << 26 }),
+  execFileSync(`${buildDir}/solver/solver_bench_cases`, { encoding: 'utf8', maxBuffer: 1 << 26 }),
 ).filter((c) => c.name.includes(filter));
 
 const nativeRun = JSON.parse(

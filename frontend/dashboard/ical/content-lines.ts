@@ -15,59 +15,85 @@ export function unfold(text: string): string {
 	return text.replace(/\r\n?/g, '\n').replace(/\n[ \t]/g, '');
 }
 
-/** The same unfolding on bytes, so a fold inside a multi-byte character joins its bytes again. */
+const CR = 13;
+const LF = 10;
+const SPACE = 32;
+const TAB = 9;
+
+/**
+ * The same unfolding on bytes, so a fold inside a multi-byte character joins its bytes again.
+ * Runs between line breaks are copied whole, found by the engine's own search.
+ */
 export function unfoldBytes(bytes: Uint8Array): Uint8Array {
-	const CR = 13;
-	const LF = 10;
-	const lines = new Uint8Array(bytes.length);
-	let length = 0;
-	for (let i = 0; i < bytes.length; i++) {
-		if (bytes[i] === CR) {
-			if (bytes[i + 1] === LF) i++;
-			lines[length++] = LF;
-		} else {
-			lines[length++] = bytes[i];
-		}
-	}
-	const out = new Uint8Array(length);
+	const out = new Uint8Array(bytes.length);
 	let kept = 0;
-	for (let i = 0; i < length; i++) {
-		if (lines[i] === LF && (lines[i + 1] === 32 || lines[i + 1] === 9) && i + 1 < length) {
-			i++;
-			continue;
+	let nextCr = bytes.indexOf(CR);
+	let nextLf = bytes.indexOf(LF);
+	let i = 0;
+	while (i < bytes.length) {
+		const lineBreak = Math.min(nextCr === -1 ? bytes.length : nextCr, nextLf === -1 ? bytes.length : nextLf);
+		out.set(bytes.subarray(i, lineBreak), kept);
+		kept += lineBreak - i;
+		if (lineBreak === bytes.length) break;
+		let after = lineBreak + 1;
+		if (bytes[lineBreak] === CR && bytes[after] === LF) after++;
+		// A break followed by one blank is a fold: both go.
+		if (bytes[after] === SPACE || bytes[after] === TAB) {
+			i = after + 1;
+		} else {
+			out[kept++] = LF;
+			i = after;
 		}
-		out[kept++] = lines[i];
+		if (nextCr !== -1 && nextCr < i) nextCr = bytes.indexOf(CR, i);
+		if (nextLf !== -1 && nextLf < i) nextLf = bytes.indexOf(LF, i);
 	}
 	return out.subarray(0, kept);
 }
 
-/** Each line of an unfolded text that holds more than blanks. */
-export function* contentLineTexts(unfolded: string): Generator<string> {
+/** Whether a line holds more than blanks; most lines start with a letter, which settles it. */
+function hasContent(line: string): boolean {
+	const first = line.charCodeAt(0);
+	return (first > SPACE && first < 127) || line.trim() !== '';
+}
+
+/** Each line of an unfolded text that holds more than blanks, in order. */
+export function contentLineTexts(unfolded: string): string[] {
+	const lines: string[] = [];
 	let start = 0;
 	while (start <= unfolded.length) {
 		let end = unfolded.indexOf('\n', start);
 		if (end === -1) end = unfolded.length;
 		const line = unfolded.slice(start, end);
-		if (line.trim() !== '') yield line;
+		if (hasContent(line)) lines.push(line);
 		start = end + 1;
 	}
+	return lines;
 }
 
-function scanTo(line: string, from: number, stops: string): number {
+const COLON = 58;
+const SEMICOLON = 59;
+const EQUALS = 61;
+const COMMA = 44;
+
+/** The position of the first of up to three characters (by code) from `from`, or the line's end. */
+function scanTo(line: string, from: number, a: number, b: number, c: number): number {
 	let i = from;
-	while (i < line.length && !stops.includes(line[i])) i++;
+	for (; i < line.length; i++) {
+		const code = line.charCodeAt(i);
+		if (code === a || code === b || code === c) break;
+	}
 	return i;
 }
 
 /** Reads one content line; null for a line without a name. */
 export function parseContentLine(line: string): ContentLine | null {
-	let pos = scanTo(line, 0, ':;');
+	let pos = scanTo(line, 0, COLON, SEMICOLON, SEMICOLON);
 	const name = line.slice(0, pos).trim().toUpperCase();
 	if (name === '') return null;
 	let params: Map<string, string | string[]> | undefined;
 
 	while (line[pos] === ';') {
-		const nameEnd = scanTo(line, pos + 1, '=;:');
+		const nameEnd = scanTo(line, pos + 1, EQUALS, SEMICOLON, COLON);
 		const paramName = line.slice(pos + 1, nameEnd).trim().toUpperCase();
 		pos = nameEnd;
 		const values: string[] = [];
@@ -80,7 +106,7 @@ export function parseContentLine(line: string): ContentLine | null {
 					values.push(line.slice(pos + 1, end));
 					pos = close === -1 ? end : close + 1;
 				} else {
-					const end = scanTo(line, pos, ',;:');
+					const end = scanTo(line, pos, COMMA, SEMICOLON, COLON);
 					values.push(line.slice(pos, end).trim());
 					pos = end;
 				}

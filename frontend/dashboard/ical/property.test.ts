@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { toScheduleEvent, type ImportCandidate } from './mapping';
+import { unfold, unfoldBytes } from './content-lines';
 import { readIcsBytes } from './read-file';
 
 const numRuns = Number(process.env.ICS_PROPERTY_RUNS) || 200;
@@ -99,4 +100,16 @@ describe('reading never fails and yields storable entries', () => {
 		}
 		expect(readIcsBytes(bytes, 2026)).toEqual({ error: 'No se encontraron eventos en el archivo' });
 	}, 60_000);
+});
+
+describe('unfolding bytes', () => {
+	it('gives the text that unfolding the decoded text gives', () => {
+		const pieces = fc.constantFrom('a', 'é', '😀', '\r', '\n', '\r\n', ' ', '\t', ':', '\n ', '\r\n\t', '\r\r\n');
+		fc.assert(
+			fc.property(fc.array(pieces, { maxLength: 60 }).map((parts) => parts.join('')), (text) => {
+				expect(new TextDecoder().decode(unfoldBytes(encoder.encode(text)))).toBe(unfold(text));
+			}),
+			{ numRuns }
+		);
+	});
 });

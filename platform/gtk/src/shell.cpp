@@ -8,7 +8,7 @@
 #include <random>
 
 #include "platform/app_commands.hpp"
-#include "platform/data_commands.hpp"
+#include "platform/command_sets.hpp"
 #include "runtime.hpp"
 
 namespace platform {

@@ -1,35 +1,118 @@
-// Reading speed beside ical.js on generated files: npm run -s bench:ics
+// Calendar import benchmark: npm run -s bench:ics
+//
+// 1. Reading beside ical.js on generated files, the same work on both sides: ical.js's
+//    parse decodes every property value into its JSON form, so ours reads the file and
+//    then decodes every property value of every component as well.
+// 2. The import dialog in the real program (e2e/bench/ics-dialog.mjs, driven through
+//    WebKitWebDriver on a build in ../out): list shown, one toggle, import stored, each
+//    against its floor, with the targets. Left out, with a note, when there is no build.
+//
+//   ICS_DIALOG=0   only the reading figures
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { loadavg, tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import ICAL from 'ical.js';
+import type { ICalComponent } from '../model';
 import { parseICalendar } from '../reader';
 import { generateCalendar } from './generate';
 
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+/** Median of runs of one read, after a warm-up, spending about `budgetMs`. */
 function timeReads(read: () => unknown, budgetMs = 1500): number {
 	read();
-	let runs = 0;
+	const times: number[] = [];
 	const start = performance.now();
-	let elapsed = 0;
 	do {
+		const t0 = performance.now();
 		read();
-		runs++;
-		elapsed = performance.now() - start;
-	} while (elapsed < budgetMs);
-	return elapsed / runs;
+		times.push(performance.now() - t0);
+	} while (performance.now() - start < budgetMs || times.length < 5);
+	return median(times);
 }
 
-console.log('events   ours ev/s   ical.js ev/s   ratio   ours µs/ev   ical.js µs/ev');
-for (const events of [1_000, 5_000, 10_000, 50_000]) {
+/** Touches every property's typed value, so nothing is left for later. */
+function decodeAll(component: ICalComponent): number {
+	let values = 0;
+	for (const property of component.properties) if (property.value !== undefined) values++;
+	for (const child of component.components) values += decodeAll(child);
+	return values;
+}
+
+const readFully = (text: string) => decodeAll(parseICalendar(text));
+
+console.log(`load average ${loadavg().map((n) => n.toFixed(1)).join(' ')} on 8 cores shared with other work: figures are noisy`);
+console.log('\nReading, every property value decoded on both sides (medians)');
+console.log('events   ours ms   ical.js ms   ical.js / ours');
+for (const events of [1_000, 2_000, 5_000, 20_000]) {
 	const text = generateCalendar(events);
-	const ours = timeReads(() => parseICalendar(text));
+	const ours = timeReads(() => readFully(text));
 	const theirs = timeReads(() => ICAL.parse(text));
-	const rate = (ms: number) => Math.round((events / ms) * 1000);
-	console.log(
-		[
-			String(events).padStart(6),
-			String(rate(ours)).padStart(12),
-			String(rate(theirs)).padStart(14),
-			(theirs / ours).toFixed(2).padStart(7),
-			((ours * 1000) / events).toFixed(2).padStart(12),
-			((theirs * 1000) / events).toFixed(2).padStart(15)
-		].join(' ')
-	);
+	console.log([String(events).padStart(6), ours.toFixed(1).padStart(9), theirs.toFixed(1).padStart(12), (theirs / ours).toFixed(2).padStart(16)].join(' '));
+}
+
+const SIZES = [100, 2_000, 20_000];
+// The floor of "list shown": what the program itself does first with the file, read in node.
+const texts = Object.fromEntries(SIZES.map((n) => [n, generateCalendar(n)]));
+const parseMs = Object.fromEntries(SIZES.map((n) => [n, timeReads(() => parseICalendar(texts[n]), 1000)]));
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, '../../../..');
+const program = process.env.ZELBORA_BIN ?? join(root, 'out', 'shell', 'zelbora');
+const dialogBench = join(root, 'e2e', 'bench', 'ics-dialog.mjs');
+
+if (process.env.ICS_DIALOG === '0') process.exit(0);
+if (!existsSync(program)) {
+	console.log(`\nNo build at ${program}: run scripts/build.sh for the dialog figures.`);
+	process.exit(0);
+}
+
+const folder = await mkdtemp(join(tmpdir(), 'zelbora-ics-bench-'));
+try {
+	const files: Record<number, string> = {};
+	for (const n of SIZES) {
+		files[n] = join(folder, `calendario-${n}.ics`);
+		await writeFile(files[n], texts[n]);
+	}
+	const output = await new Promise<string>((done, fail) => {
+		const child = spawn(process.execPath, [dialogBench], {
+			cwd: join(root, 'e2e'),
+			env: { ...process.env, ICS_FILES: JSON.stringify(files) },
+			stdio: ['ignore', 'pipe', 'inherit']
+		});
+		let out = '';
+		child.stdout.on('data', (chunk) => (out += chunk));
+		child.on('error', fail);
+		child.on('exit', (code) => (code === 0 ? done(out) : fail(new Error(`the dialog benchmark ended with ${code}`))));
+	});
+	type Figures = { laidOutMs: number; drawnMs: number; idleFrameMs: number; toggleMs: number; storedMs: number; floorMs: number };
+	const figures = JSON.parse(output.trim().split('\n').at(-1)!) as Record<number, Figures>;
+
+	console.log('\nImport dialog in the real program (medians, ms). List shown: from the drop of the file to its entries');
+	console.log('laid out in the page, and to the frame after that (drawn); idle frame: the page\'s frame interval at rest.');
+	console.log('Floor of the import: one bridge call handing the store the same list, until the store file holds it.');
+	console.log('events   parse in node   shown laid out   shown drawn   idle frame   toggle   imported+stored   floor');
+	const cell = (value: number, width: number) => value.toFixed(value < 10 ? 2 : 1).padStart(width);
+	for (const n of SIZES) {
+		const f = figures[n];
+		console.log([String(n).padStart(6), cell(parseMs[n], 15), cell(f.laidOutMs, 16), cell(f.drawnMs, 13), cell(f.idleFrameMs, 12), cell(f.toggleMs, 8), cell(f.storedMs, 17), cell(f.floorMs, 7)].join(' '));
+	}
+	const [small, mid, large] = SIZES.map((n) => figures[n]);
+	const targets: [string, number, number][] = [
+		['list shown (drawn) for 2,000 / parse of that file in node', mid.drawnMs / parseMs[2_000], 5],
+		['list shown (laid out) for 2,000 / parse of that file in node', mid.laidOutMs / parseMs[2_000], 5],
+		['toggle at 2,000 / toggle at 100', mid.toggleMs / small.toggleMs, 2],
+		['2,000 imported and stored / one set + one store write of that list', mid.storedMs / mid.floorMs, 3],
+		['list shown (drawn): 20,000 / 2,000', large.drawnMs / mid.drawnMs, 12],
+		['toggle: 20,000 / 2,000', large.toggleMs / mid.toggleMs, 12],
+		['imported and stored: 20,000 / 2,000', large.storedMs / mid.storedMs, 12]
+	];
+	console.log('\nTargets');
+	for (const [name, ratio, limit] of targets) {
+		console.log(`${ratio <= limit ? 'met ' : 'MISS'}  ${name}: ${ratio.toFixed(2)}× (target ≤ ${limit}×)`);
+	}
+} finally {
+	await rm(folder, { recursive: true, force: true });
 }

@@ -1,5 +1,5 @@
 // The command sets as the shell calls them, against a stand-in application.
-#include "platform/data_commands.hpp"
+#include "platform/command_sets.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

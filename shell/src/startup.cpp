@@ -1,4 +1,4 @@
-#include "lib.hpp"
+#include "zelbora/startup.hpp"
 
 #include <pthread.h>
 
@@ -11,7 +11,7 @@
 
 #include "config/application_context.hpp"
 #include "config/asset_table.hpp"
-#include "platform/data_commands.hpp"
+#include "platform/command_sets.hpp"
 #include "platform/shell.hpp"
 #include "platform/single_instance.hpp"
 

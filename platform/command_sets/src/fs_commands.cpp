@@ -3,7 +3,7 @@
 
 #include "command_arguments.hpp"
 #include "platform/base_directories.hpp"
-#include "platform/data_commands.hpp"
+#include "platform/command_sets.hpp"
 #include "platform/scopes.hpp"
 
 namespace platform {
