@@ -2,7 +2,8 @@
 // - A section reaches the rest of the program only through the data layer, the UI kit, the shell
 //   calls and the solver worker ($data, $ui, $native, $solver), the router ($app/*), packages,
 //   its own files, and the index.ts of another section or of a shared feature folder (the event
-//   editors, cloud sync, the calendar file import): a folder's index.ts is what others may use.
+//   editors in schedule/, the account cards in sync/): a folder's index.ts is what others may use.
+//   The calendar-file import (ical/) has no page of its own but is held to the same rule.
 // - The frame may use anything but a section's files, which it too takes through the index.ts.
 // - The data layer is the bottom layer the others build on: it never imports sync/, frame/, app/,
 //   the UI kit, the shared feature folders or a section.
