@@ -8,7 +8,7 @@ import type { Pair, Preferences, Ramo, ScheduleEvent, Semester, StoredEscenario,
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
 import { checkList } from './record-shape';
 import { dataKeyFeature, misshapenKeys } from './store-shape';
-import { SyncRouter } from './sync-router.svelte';
+import { SyncRouter } from '../sync/sync-router.svelte';
 
 export const PLACEHOLDER_SEMESTER_NAME = 'Mis Datos';
 

@@ -14,7 +14,7 @@ import {
 } from './polling-adapter';
 import { connectivityMonitor } from './connectivity.svelte';
 import { NoopSyncAdapter } from './sync-adapter';
-import type { SyncRouter } from '../data/sync-router.svelte';
+import type { SyncRouter } from './sync-router.svelte';
 
 const course = (name: string, color = '#3b82f6') => ({ name, color });
 const todo = (text: string) => ({ text, body: '', completed: false, createdAt: 1 });

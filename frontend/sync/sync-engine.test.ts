@@ -141,7 +141,7 @@ describe('adapter switch and connectivity', () => {
 		const layer = createDataLayer(base, { push: true });
 		const monitor = new ConnectivityMonitor(null);
 		// A router of its own, over the same data, watching this monitor.
-		const { SyncRouter } = await import('../data/sync-router.svelte');
+		const { SyncRouter } = await import('./sync-router.svelte');
 		const router = new SyncRouter(layer.root, layer.bus, layer.store, monitor);
 		vi.spyOn(console, 'log').mockImplementation(() => {});
 		await router.init();

@@ -1,10 +1,10 @@
-import { FEATURE_CONFIG, type ChangeBus, type ChangeEvent, type EntityFeature, type Feature } from './change-bus';
-import type { Pair, Semester } from './records';
-import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
-import { connectivityMonitor, type ConnectivityMonitor } from '../sync/connectivity.svelte';
-import { appendConflict, valuesEqual } from '../sync/merge';
-import { LKS_PAYLOAD_PREFIX, lksPayloadKey, lksSeqKey } from '../sync/polling-adapter';
-import { NoopSyncAdapter, type PushResult, type RemoteEvent, type SyncAdapter } from '../sync/sync-adapter';
+import { FEATURE_CONFIG, type ChangeBus, type ChangeEvent, type EntityFeature, type Feature } from '../data/change-bus';
+import type { Pair, Semester } from '../data/records';
+import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from '../data/store';
+import { connectivityMonitor, type ConnectivityMonitor } from './connectivity.svelte';
+import { appendConflict, valuesEqual } from './merge';
+import { LKS_PAYLOAD_PREFIX, lksPayloadKey, lksSeqKey } from './polling-adapter';
+import { NoopSyncAdapter, type PushResult, type RemoteEvent, type SyncAdapter } from './sync-adapter';
 
 export const ERROR_MESSAGE_MS = 5000;
 

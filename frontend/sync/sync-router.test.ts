@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { ChangeEvent } from './change-bus';
-import { createDataLayer } from './test/test-fixture';
+import type { ChangeEvent } from '../data/change-bus';
+import { createDataLayer } from '../data/test/test-fixture';
 
 let layer: ReturnType<typeof createDataLayer>;
 
