@@ -13,6 +13,7 @@ import { BackendClient } from '../sync/backend-client';
 import { connectivityMonitor } from '../sync/connectivity.svelte';
 import { PollingSyncAdapter } from '../sync/polling-adapter';
 import { pollIntervalFrom } from '../sync/poll-interval';
+import { SyncRouter } from '../sync/sync-router.svelte';
 import { NoopSyncAdapter } from '../sync/sync-adapter';
 import { openExternal } from '../native/opener';
 
@@ -21,8 +22,9 @@ export * from '../data';
 export const deviceId = loadDeviceId();
 export const changeBus = new ChangeBus(deviceId);
 export const persistentStore = new PersistentStore();
-export const dataRoot = new DataRoot(changeBus, persistentStore);
-export const syncRouter = dataRoot.syncRouter;
+export const dataRoot: DataRoot = new DataRoot(changeBus, persistentStore, () => syncRouter.persistAll());
+export const syncRouter: SyncRouter = new SyncRouter(dataRoot, changeBus, persistentStore);
+syncRouter.init().catch((error) => console.error('[SyncRouter] init error', error));
 export const preferences = dataRoot.preferences;
 
 export const backendClient = new BackendClient({

@@ -8,7 +8,6 @@ import type { Pair, Preferences, Ramo, ScheduleEvent, Semester, StoredEscenario,
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
 import { checkList } from './record-shape';
 import { dataKeyFeature, misshapenKeys } from './store-shape';
-import { SyncRouter } from '../sync/sync-router.svelte';
 
 export const PLACEHOLDER_SEMESTER_NAME = 'Mis Datos';
 
@@ -47,7 +46,6 @@ export class DataRoot {
 	readonly schedule: ScheduleManager;
 	readonly escenarios: EscenariosManager;
 	readonly todos: TodosManager;
-	readonly syncRouter: SyncRouter;
 
 	private initialised: Promise<void> | null = null;
 	private semesterOps: Promise<unknown> = Promise.resolve();
@@ -55,6 +53,8 @@ export class DataRoot {
 	constructor(
 		private readonly bus: ChangeBus,
 		private readonly store: PersistentStore,
+		/** Writes everything in memory to the store file (the sync router does); a generated data set is written through it. */
+		private readonly persistAll: () => Promise<void>,
 		/** Where the previous version kept its data; absent outside a web view. */
 		private readonly legacyStorage: LegacyStorage | null = globalThis.localStorage ?? null
 	) {
@@ -68,8 +68,6 @@ export class DataRoot {
 			this.todos.removeByRamo(ramoId);
 		});
 		bus.setSemesterIdProvider(() => this.activeId);
-		this.syncRouter = new SyncRouter(this, bus, store);
-		this.syncRouter.init().catch((error) => console.error('[SyncRouter] init error', error));
 	}
 
 	/** The active semester's name; empty when none is active. */
@@ -254,7 +252,7 @@ export class DataRoot {
 				this.escenarios.fromSerial(data.escenarios);
 				this.todos.fromSerial(data.todos);
 			}
-			this.syncRouter.persistAll().catch((error) => console.error('[SyncRouter] persistAll error', error));
+			this.persistAll().catch((error) => console.error('[SyncRouter] persistAll error', error));
 		});
 	}
 

@@ -309,14 +309,14 @@ describe('records never land under another semester', () => {
 		['a scenario', (root) => root.escenarios.create(undefined, 'Base')],
 		['a to-do', (root) => root.todos.add({ text: 'Guía', completed: false })]
 	])('%s added while no semester is active is reported, neither stored nor sent', async (_, addOne) => {
-		const { root, file, settled } = await start();
+		const { root, router, file, settled } = await start();
 		await root.add('A');
 		const b = await root.add('B');
 		await root.remove(b);
 		await settled();
 		expect(root.canAddRecords).toBe(false);
 		const pushed: string[] = [];
-		root.syncRouter.setPushStep(async (event) => void pushed.push(event.entityId));
+		router.setPushStep(async (event) => void pushed.push(event.entityId));
 		const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
 		const id = addOne(root);
 		await settled();

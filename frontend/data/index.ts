@@ -14,6 +14,5 @@ export { THEMES, type Theme } from './themes';
 export { applyTheme } from './preferences.svelte';
 export { STORE_KEY_CODES } from './store';
 export { checkRamo, checkScheduleEvent, checkSemester, checkStoredEscenario, checkTodo, NEUTRAL_COLOR, RECORD_CHECKS, safeColor } from './record-shape';
-export type { SyncStatus } from '../sync/sync-router.svelte';
 export { DataRoot, PLACEHOLDER_SEMESTER_NAME, type MockDataset } from './data-root.svelte';
 export { runtimeSettings } from './public-settings';

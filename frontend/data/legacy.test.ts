@@ -3,6 +3,7 @@ import { setInvoke } from '../native/invoke';
 import { ChangeBus } from './change-bus';
 import { DataRoot } from './data-root.svelte';
 import { PersistentStore } from './store';
+import { SyncRouter } from '../sync/sync-router.svelte';
 import { createStoreStandIn } from './test/store-stand-in';
 import { LEGACY_DAY_NUMBERS, legacySummary, migrateLegacy, removeLegacyKeys, type LegacyStorage, type LegacyStore } from './legacy';
 
@@ -147,7 +148,10 @@ describe('the data root with previous-version data', () => {
 		setInvoke(file.invoke);
 		const local = storage(items);
 		const bus = new ChangeBus('device');
-		const root = new DataRoot(bus, new PersistentStore(), local);
+		const store = new PersistentStore();
+		const root: DataRoot = new DataRoot(bus, store, () => router.persistAll(), local);
+		const router: SyncRouter = new SyncRouter(root, bus, store);
+		void router.init();
 		await root.init();
 		return { root, file, local, bus };
 	}

@@ -72,9 +72,9 @@ describe('schedule addMany', () => {
 	});
 
 	it('hands each event to a stand-in push step once, after the list is stored', async () => {
-		const { root, settled } = await start();
+		const { root, router, settled } = await start();
 		const pushed: string[] = [];
-		root.syncRouter.setPushStep(async (e) => {
+		router.setPushStep(async (e) => {
 			expect(scheduleWrites()).toHaveLength(1);
 			pushed.push(e.entityId);
 		});
@@ -112,9 +112,9 @@ class RecordingAdapter implements SyncAdapter {
 
 describe('a batch while signed in', () => {
 	it('goes to the server in one bulk insert; only records the server already held go one by one', async () => {
-		const { root, settled } = await start(semester, { push: true });
+		const { root, router, settled } = await start(semester, { push: true });
 		const adapter = new RecordingAdapter(['uid-1@cal']);
-		await root.syncRouter.setAdapter(adapter);
+		await router.setAdapter(adapter);
 		await settled();
 		adapter.pushes.length = 0;
 		adapter.inserts.length = 0;

@@ -6,7 +6,8 @@
 //   The calendar-file import (ical/) has no page of its own but is held to the same rule.
 // - The frame may use anything but a section's files, which it too takes through the index.ts.
 // - The data layer is the bottom layer the others build on: it never imports sync/, frame/, app/,
-//   the UI kit, the shared feature folders or a section.
+//   the UI kit, the shared feature folders or a section. Its test support (data/test/) builds a
+//   whole layer, sync router included, as app/services.ts does for the program.
 import { dirname, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -38,6 +39,10 @@ function folderOf(file) {
 	return path.startsWith('..') || parts.length < 2 ? null : parts[0];
 }
 
+function isTestSupport(file) {
+	return relative(FRONTEND, file).split(sep).includes('test');
+}
+
 function isSection(folder) {
 	return !NOT_SECTIONS.has(folder);
 }
@@ -60,7 +65,7 @@ function allowedInData(file, source) {
 	const module = moduleOf(file, source);
 	if (module === null) return true;
 	const targetFolder = module.split('/')[0];
-	return !ABOVE_DATA.has(targetFolder) && !(isSection(targetFolder) && module.includes('/'));
+	return targetFolder === 'data' || !(ABOVE_DATA.has(targetFolder) || isSection(targetFolder));
 }
 
 function allowed(folder, file, source) {
@@ -90,7 +95,7 @@ export default {
 		const file = context.filename;
 		const folder = folderOf(file);
 		if (folder === null) return {};
-		const inData = false;
+		const inData = folder === 'data' && !isTestSupport(file);
 		if (!inData && folder !== 'frame' && !isSection(folder)) return {};
 		const messageId = inData ? 'data' : folder === 'frame' ? 'frame' : 'section';
 		function check(node) {

@@ -43,7 +43,7 @@ async function loaded(initial: Record<string, unknown>) {
 }
 
 function adapterFor(layer: DataLayer, table: FakeTable, userId = 'u1', options: Partial<PollingOptions> = {}) {
-	const router = layer.root.syncRouter;
+	const router = layer.router;
 	const adapter = new PollingSyncAdapter({
 		table,
 		store: layer.store,
@@ -69,7 +69,7 @@ async function signedIn(
 ) {
 	const layer = await loaded(initial);
 	beforeSync?.(layer);
-	const router = layer.root.syncRouter;
+	const router = layer.router;
 	const adapter = adapterFor(layer, table, userId, options);
 	await router.setAdapter(adapter);
 	await layer.settled();
@@ -460,7 +460,7 @@ describe("a new device's first sync", () => {
 		const adapter = adapterFor(layer, table);
 		if (how === 'timer') vi.useFakeTimers();
 		const release = table.hold('bulkInsertIfNew');
-		const switching = layer.root.syncRouter.setAdapter(adapter);
+		const switching = layer.router.setAdapter(adapter);
 		await vi.waitFor(() => expect(table.calls.bulkInsertIfNew).toBe(1));
 		remote(table, 'x', 'ramos', 'r4', course('Biología'));
 		const polls = table.calls.getWatermark;
@@ -487,7 +487,7 @@ describe('offline at connect', () => {
 		const table = accountOfA();
 		const layer = await loaded({ ACT: 'p', SEM: [['p', { name: 'Mío' }]], p_RMS: [['m1', course('Historia')]] });
 		connectivityMonitor.set(false);
-		const router = layer.root.syncRouter;
+		const router = layer.router;
 		const adapter = adapterFor(layer, table, 'u1', { online: () => connectivityMonitor.online });
 		await router.setAdapter(adapter);
 		if (addWhileOffline) layer.root.ramos.add(course('Arte'));

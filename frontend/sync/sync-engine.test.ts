@@ -52,8 +52,7 @@ describe('status rule', () => {
 		['noop', 'disconnected'],
 		['polling', 'idle']
 	] as const)('an error message clears after 5000 ms (%s adapter) to %s', async (kind, after) => {
-		const { root } = await start();
-		const router = root.syncRouter;
+		const { router } = await start();
 		if (kind === 'polling') await router.setAdapter(new RecordingAdapter());
 		vi.useFakeTimers();
 		router._setStatus('error', 'boom');
@@ -67,8 +66,7 @@ describe('status rule', () => {
 	});
 
 	it('an error without message stays; another status cancels the timer', async () => {
-		const { root } = await start();
-		const router = root.syncRouter;
+		const { router } = await start();
 		vi.useFakeTimers();
 		router._setStatus('error');
 		vi.advanceTimersByTime(10000);
@@ -85,22 +83,22 @@ describe('push step', () => {
 		['a course of a never-pushed semester sends the semester row first', 'course', ['semesters:a:created', 'ramos:r1:updated']],
 		['a rename of a never-pushed semester sends its row', 'rename', ['semesters:a:updated']]
 	])('%s', async (_name, change, pushes) => {
-		const { root, file, settled } = await start();
+		const { root, router, file, settled } = await start();
 		const adapter = new RecordingAdapter();
-		await root.syncRouter.setAdapter(adapter);
+		await router.setAdapter(adapter);
 		if (change === 'course') root.ramos.update('r1', { name: 'Cálculo II', color: '#3b82f6' });
 		else root.rename('a', 'B');
 		await settled();
 		expect(adapter.pushed.map((e) => `${e.feature}:${e.entityId}:${e.action}`)).toEqual(pushes);
 		expect(file.contents().PSH).toEqual(['a']);
-		expect(root.syncRouter.status).toBe('idle');
-		expect(root.syncRouter.lastSyncAt).not.toBeNull();
+		expect(router.status).toBe('idle');
+		expect(router.lastSyncAt).not.toBeNull();
 	});
 
 	it('an empty new semester is not pushed; a rejected change with a conflict is logged', async () => {
-		const { root, file, settled } = await start({ ...base, PSH: ['a'] });
+		const { root, router, file, settled } = await start({ ...base, PSH: ['a'] });
 		const adapter = new RecordingAdapter();
-		await root.syncRouter.setAdapter(adapter);
+		await router.setAdapter(adapter);
 		await root.add('Nuevo');
 		await settled();
 		expect(adapter.pushed).toEqual([]);
@@ -114,27 +112,27 @@ describe('push step', () => {
 	});
 
 	it('a failed request leaves lastSyncAt alone', async () => {
-		const { root, settled } = await start({ ...base, PSH: ['a'] });
+		const { root, router, settled } = await start({ ...base, PSH: ['a'] });
 		const adapter = new RecordingAdapter();
 		adapter.answer = () => ({ accepted: false, serverSequence: 0, failed: true });
-		await root.syncRouter.setAdapter(adapter);
+		await router.setAdapter(adapter);
 		root.ramos.update('r1', { name: 'X', color: '#3b82f6' });
 		await settled();
 		expect(adapter.pushed).toHaveLength(1);
-		expect(root.syncRouter.lastSyncAt).toBeNull();
+		expect(router.lastSyncAt).toBeNull();
 	});
 });
 
 describe('adapter switch and connectivity', () => {
 	it('a failing connect sets "error" with its message; switching back settles on "idle"', async () => {
-		const { root } = await start();
+		const { router } = await start();
 		vi.spyOn(console, 'warn').mockImplementation(() => {});
 		const adapter = new RecordingAdapter();
 		adapter.connectError = new Error('sin red');
-		await root.syncRouter.setAdapter(adapter);
-		expect([root.syncRouter.status, root.syncRouter.lastErrorMessage]).toEqual(['error', 'sin red']);
-		await root.syncRouter.setAdapter(new NoopSyncAdapter());
-		expect(root.syncRouter.status).toBe('idle');
+		await router.setAdapter(adapter);
+		expect([router.status, router.lastErrorMessage]).toEqual(['error', 'sin red']);
+		await router.setAdapter(new NoopSyncAdapter());
+		expect(router.status).toBe('idle');
 	});
 
 	it('offline stays while offline; the network coming back connects the polling adapter', async () => {

@@ -38,9 +38,9 @@ describe('persist step', () => {
 	});
 
 	it('a theme change writes PRE and reaches no push step', async () => {
-		const { root, file, settled } = await start(twoSemesters);
+		const { root, router, file, settled } = await start(twoSemesters);
 		const pushed: ChangeEvent[] = [];
-		root.syncRouter.setPushStep(async (e) => void pushed.push(e));
+		router.setPushStep(async (e) => void pushed.push(e));
 		root.preferences.setTheme('sakura');
 		root.ramos.add({ name: 'Nuevo', color: '#10b981' });
 		await settled();
@@ -59,10 +59,10 @@ describe('persist step', () => {
 	});
 
 	it('a failed write is logged and later events are persisted', async () => {
-		const { root, file, settled } = await start(twoSemesters);
+		const { root, router, file, settled } = await start(twoSemesters);
 		const error = vi.spyOn(console, 'error').mockImplementation(() => {});
 		const pushed: string[] = [];
-		root.syncRouter.setPushStep(async (e) => void pushed.push(e.entityId));
+		router.setPushStep(async (e) => void pushed.push(e.entityId));
 		file.failCommand('plugin:store|set', 'disk full');
 		const lost = root.todos.add({ text: 'a', completed: false });
 		await settled();
@@ -78,8 +78,7 @@ describe('persist step', () => {
 
 describe('store routines', () => {
 	it('_persistDirect patches, appends and cuts one pair', async () => {
-		const { root, file } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]], b_SCH: [['e1', { id: 'e1', category: 'exam' }]] });
-		const router = root.syncRouter;
+		const { router, file } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]], b_SCH: [['e1', { id: 'e1', category: 'exam' }]] });
 		await router._persistDirect('schedule', 'b', 'missing', null);
 		expect(setKeys()).toEqual([]);
 		await router._persistDirect('schedule', 'b', 'e2', { id: 'e2', category: 'lab' });
@@ -99,17 +98,17 @@ describe('store routines', () => {
 	});
 
 	it('_semesterHasRealContent looks for a non-empty list', async () => {
-		const { root } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]], b_RMS: [], b_ESC: [['s', { name: 'E', scriptRaw: '' }]] });
-		expect(await root.syncRouter._semesterHasRealContent('b')).toBe(true);
-		expect(await root.syncRouter._semesterHasRealContent('a')).toBe(false);
+		const { router } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]], b_RMS: [], b_ESC: [['s', { name: 'E', scriptRaw: '' }]] });
+		expect(await router._semesterHasRealContent('b')).toBe(true);
+		expect(await router._semesterHasRealContent('a')).toBe(false);
 	});
 });
 
 describe('bulk changes', () => {
 	it('two thousand added events cost one write of the schedule list, and every one is stored', async () => {
-		const { root, file, settled } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]] });
+		const { root, router, file, settled } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]] });
 		const pushed: string[] = [];
-		root.syncRouter.setPushStep(async (e) => void pushed.push(e.entityId));
+		router.setPushStep(async (e) => void pushed.push(e.entityId));
 		for (let i = 0; i < 2000; i++) root.schedule.add({ id: `ev-${i}`, category: 'book', date: '2026-03-02' });
 		await settled();
 		expect(setKeys()).toEqual(['a_SCH']);

@@ -12,4 +12,4 @@ export { saveStatus } from '../save-status.svelte';
 const layer = createDataLayer();
 export const dataRoot = layer.root;
 export const preferences = layer.root.preferences;
-export const syncRouter = layer.root.syncRouter;
+export const syncRouter = layer.router;

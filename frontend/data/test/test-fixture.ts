@@ -1,6 +1,7 @@
 // Builds a data layer over the in-memory store commands, for tests.
 import { ChangeBus, type ChangeEvent } from '../change-bus';
 import { DataRoot } from '../data-root.svelte';
+import { SyncRouter } from '../../sync/sync-router.svelte';
 import { setInvoke } from '../../native/invoke';
 import { PersistentStore } from '../store';
 import { createStoreStandIn } from './store-stand-in';
@@ -11,11 +12,13 @@ export function createDataLayer(initial: Record<string, unknown> = {}, { push = 
 	setInvoke(file.invoke);
 	const bus = new ChangeBus('device-1');
 	const store = new PersistentStore();
-	const root = new DataRoot(bus, store);
-	if (!push) root.syncRouter.setPushStep(async () => {});
+	const root: DataRoot = new DataRoot(bus, store, () => router.persistAll());
+	const router: SyncRouter = new SyncRouter(root, bus, store);
+	router.init().catch((error) => console.error('[SyncRouter] init error', error));
+	if (!push) router.setPushStep(async () => {});
 	const events: Pick<ChangeEvent, 'feature' | 'action' | 'entityId' | 'semesterId'>[] = [];
 	bus.subscribeAll(({ feature, action, entityId, semesterId }) => {
 		events.push({ feature, action, entityId, semesterId });
 	});
-	return { file, bus, store, root, events, settled: () => bus.settled() };
+	return { file, bus, store, root, router, events, settled: () => bus.settled() };
 }
