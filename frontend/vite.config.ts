@@ -1,6 +1,6 @@
 import { sveltekit } from '@sveltejs/kit/vite';
 import { defineConfig } from 'vitest/config';
-import { providerIcons } from './sync/provider-icons-plugin.js';
+import { providerIcons } from './account/provider-icons-plugin.js';
 
 const EXCLUDE = ['node_modules/**', 'build/**', '.svelte-kit/**'];
 // Component tests mount Svelte components, which needs the browser build of Svelte and a DOM.

@@ -1,5 +1,5 @@
 // What the settings page's account card shows, and the cloud account deletion's dialog state.
-import { accountView, type AuthUser } from '../sync';
+import { accountView, type AuthUser } from '../account';
 
 export interface SettingsAccountView {
 	name: string;

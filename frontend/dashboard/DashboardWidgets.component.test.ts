@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 vi.mock('$data', () => import('../data/test/data-module-stand-in'));
 vi.mock('$app/navigation', () => ({ goto: vi.fn() }));
 // The account card needs the sign-in service; it stands aside here.
-vi.mock('../sync/AccountSummaryCard.svelte', async () => ({ default: (await import('../ui/test/Blank.svelte')).default }));
+vi.mock('../account/AccountSummaryCard.svelte', async () => ({ default: (await import('../ui/test/Blank.svelte')).default }));
 // One widget that fails while drawing.
 vi.mock('./ProbabilitiesCard.svelte', async () => ({ default: (await import('../ui/test/Throws.svelte')).default }));
 

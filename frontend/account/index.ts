@@ -2,4 +2,4 @@
 export { default as AccountSummaryCard } from './AccountSummaryCard.svelte';
 export { default as SignInButtons } from './SignInButtons.svelte';
 export { accountView, statusBadge, type StatusIcon } from './account-card';
-export type { AuthUser } from './auth-manager.svelte';
+export type { AuthUser } from '../sync/auth-manager.svelte';

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { AuthUser } from './auth-manager.svelte';
+import type { AuthUser } from '../sync/auth-manager.svelte';
 import { accountView, providerBadge, statusBadge } from './account-card';
 
 const user = (fields: { email?: string; full_name?: string; avatar_url?: string; provider?: string }): AuthUser =>
