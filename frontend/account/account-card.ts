@@ -1,5 +1,5 @@
 // What the account card shows, decided from the signed-in user and the sync status.
-import type { AuthUser } from '../sync/auth-manager.svelte';
+import type { AuthUser } from '$data';
 
 export interface AccountView {
 	name: string;

@@ -18,6 +18,7 @@ import { NoopSyncAdapter } from '../sync/sync-adapter';
 import { openExternal } from '../native/opener';
 
 export * from '../data';
+export type { AuthUser, Provider } from '../sync/auth-manager.svelte';
 
 export const deviceId = loadDeviceId();
 export const changeBus = new ChangeBus(deviceId);

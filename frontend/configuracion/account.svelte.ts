@@ -1,5 +1,6 @@
 // What the settings page's account card shows, and the cloud account deletion's dialog state.
-import { accountView, type AuthUser } from '../account';
+import type { AuthUser } from '$data';
+import { accountView } from '../account';
 
 export interface SettingsAccountView {
 	name: string;

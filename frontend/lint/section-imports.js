@@ -1,9 +1,9 @@
 // The import boundaries of the front end's folders.
 // - A section reaches the rest of the program only through the data layer, the UI kit, the shell
 //   calls and the solver worker ($data, $ui, $native, $solver), the router ($app/*), packages,
-//   its own files, and the index.ts of another section or of a shared feature folder (the event
-//   editors in schedule/, the account cards in sync/): a folder's index.ts is what others may use.
-//   The calendar-file import (ical/) has no page of its own but is held to the same rule.
+//   its own files, and the index.ts of another section or of the event editors' folder
+//   (schedule/): a folder's index.ts is what others may use. The account cards (account/) and the
+//   calendar-file import (ical/) have no page of their own but are held to the same rule.
 // - The frame may use anything but a section's files, which it too takes through the index.ts.
 // - The data layer is the bottom layer the others build on: it never imports sync/, frame/, app/,
 //   the UI kit, the shared feature folders or a section. Its test support (data/test/) builds a
@@ -18,7 +18,7 @@ const SOLVER_WORKER = resolve(FRONTEND, '../solver/worker');
 export const NOT_SECTIONS = new Set(['app', 'assets', 'build', 'data', 'frame', 'lint', 'native', 'node_modules', 'routes', 'schedule', 'static', 'sync', 'ui']);
 
 /** Shared folders that, like a section, offer what others may use in their index.ts. */
-const FEATURE_FOLDERS = new Set(['schedule', 'sync']);
+const FEATURE_FOLDERS = new Set(['schedule']);
 
 const ALIASES = /^\$(data|ui|native|solver)$|^\$(solver|app)\//;
 
