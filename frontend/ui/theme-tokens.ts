@@ -1,7 +1,7 @@
 // Colour tokens of the eight themes. The style sheet is generated from this
 // table, so the table is the single place where a colour value lives.
 
-import type { ThemeId } from '$data';
+import type { ThemeId } from '../data';
 
 export type { ThemeId };
 
