@@ -1,8 +1,8 @@
 // What the dashboard's cards show, decided from the active semester's records and the clock.
 import { addDays, addMonths, format, getDaysInMonth, startOfMonth } from 'date-fns';
 import { safeColor, type Escenario, type Pair, type Ramo, type ScheduleEvent, type Todo } from '$data';
+import { categoryIcon, type CategoryIcon, categoryLabels } from '$ui';
 import { scenarioStatus } from '../notas';
-import { categoryIcon, categoryLabels, type CategoryIcon } from '../schedule';
 
 export const CLOCK_INTERVAL_MS = 1000;
 

@@ -1,6 +1,6 @@
 // What the course drawer and the course rows show, derived from the collections.
 import type { Pair, ScheduleEvent, Todo } from '$data';
-import { categoryLabels } from '../schedule';
+import { categoryLabels } from '$ui';
 
 const DAY_LETTERS = ['L', 'M', 'X', 'J', 'V', 'S', 'D'];
 

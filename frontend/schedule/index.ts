@@ -1,5 +1,4 @@
-// The event editors and categories the timetable, the calendar and the dashboard share.
-export { categoryIcon, categoryLabels, type CategoryIcon } from '../ui/categories';
+// The event editors the timetable and the calendar share.
 export { default as EventEditor } from './EventEditor.svelte';
 export { default as RecurringEventEditor } from './RecurringEventEditor.svelte';
 export type { EditedEntry } from './editor-form';

@@ -16,3 +16,4 @@ export { default as FailSafe } from './FailSafe.svelte';
 export { default as NoSemesterNote } from './NoSemesterNote.svelte';
 export { default as RelatedAppsGrid } from './RelatedAppsGrid.svelte';
 export { BRAND_IMAGES } from './brand-images';
+export { categoryIcon, categoryLabels, EVENT_CATEGORIES, type CategoryIcon } from './categories';
