@@ -23,7 +23,7 @@ const FEATURE_FOLDERS = new Set(['schedule']);
 const ALIASES = /^\$(data|ui|native|solver)$|^\$(solver|app)\//;
 
 /** The UI kit's and the shell calls' barrels: a relative path to one is the same module as its alias. */
-const BARRELS = new Set(['data', 'data/index', 'ui', 'ui/index', 'native', 'native/index']);
+const BARRELS = new Set(['ui', 'ui/index', 'native', 'native/index']);
 
 /** Folders above the data layer, besides the sections. */
 const ABOVE_DATA = new Set(['app', 'frame', 'routes', 'schedule', 'sync', 'ui']);

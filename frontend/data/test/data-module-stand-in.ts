@@ -1,4 +1,4 @@
-// The data module for component tests: the same pure exports, and a data root over the
+// `$data` for component tests: the same pure exports, and a data root over the
 // in-memory store, without the sign-in manager the real module starts.
 // Use: vi.mock('$data', () => import('<path>/data/test/data-module-stand-in')).
 import { createDataLayer } from './test-fixture';
