@@ -1,12 +1,12 @@
 // The import boundaries of the front end's folders.
 // - A section reaches the rest of the program only through the data layer, the UI kit, the shell
 //   calls and the solver worker ($data, $ui, $native, $solver), the router ($app/*), packages,
-//   its own files, and the index.ts of another section or of the event editors' folder
-//   (schedule/): a folder's index.ts is what others may use. The account cards (account/) and the
-//   calendar-file import (ical/) have no page of their own but are held to the same rule.
+//   its own files, and another section's index.ts: a section's index.ts is what others may use.
+//   The shared feature folders without a page of their own (schedule/, the event editors;
+//   account/, the account cards; ical/, the calendar-file import) count as sections here.
 // - The frame may use anything but a section's files, which it too takes through the index.ts.
 // - The data layer is the bottom layer the others build on: it never imports sync/, frame/, app/,
-//   the UI kit, the shared feature folders or a section. Its test support (data/test/) builds a
+//   the UI kit or a section. Its test support (data/test/) builds a
 //   whole layer, sync router included, as app/services.ts does for the program.
 import { dirname, relative, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -15,10 +15,7 @@ const FRONTEND = dirname(dirname(fileURLToPath(import.meta.url)));
 const SOLVER_WORKER = resolve(FRONTEND, '../solver/worker');
 
 /** Folders of frontend/ that are not sections. */
-export const NOT_SECTIONS = new Set(['app', 'assets', 'build', 'data', 'frame', 'lint', 'native', 'node_modules', 'routes', 'schedule', 'static', 'sync', 'ui']);
-
-/** Shared folders that, like a section, offer what others may use in their index.ts. */
-const FEATURE_FOLDERS = new Set(['schedule']);
+export const NOT_SECTIONS = new Set(['app', 'assets', 'build', 'data', 'frame', 'lint', 'native', 'node_modules', 'routes', 'static', 'sync', 'ui']);
 
 const ALIASES = /^\$(data|ui|native|solver)$|^\$(solver|app)\//;
 
@@ -26,7 +23,7 @@ const ALIASES = /^\$(data|ui|native|solver)$|^\$(solver|app)\//;
 const BARRELS = new Set(['ui', 'ui/index', 'native', 'native/index']);
 
 /** Folders above the data layer, besides the sections. */
-const ABOVE_DATA = new Set(['app', 'frame', 'routes', 'schedule', 'sync', 'ui']);
+const ABOVE_DATA = new Set(['app', 'frame', 'routes', 'sync', 'ui']);
 
 function withoutExtension(path) {
 	return path.replace(/(\.svelte)?\.(ts|js)$/, '').replace(/\.svelte$/, '');
@@ -51,7 +48,7 @@ function isSection(folder) {
 function isPublicIndex(module) {
 	const [folder, ...rest] = module.split('/');
 	const isIndex = rest.length === 0 || (rest.length === 1 && rest[0] === 'index');
-	return isIndex && (isSection(folder) || FEATURE_FOLDERS.has(folder));
+	return isIndex && isSection(folder);
 }
 
 /** The target of a relative import as a path under frontend/ without extension; null outside it. */
