@@ -53,7 +53,10 @@ export class DataRoot {
 	constructor(
 		private readonly bus: ChangeBus,
 		private readonly store: PersistentStore,
-		/** Writes everything in memory to the store file (the sync router does); a generated data set is written through it. */
+		/**
+		 * Writes everything in memory to the store file; the sync router, built over this root, does
+		 * it. A generated data set is written through it.
+		 */
 		private readonly persistAll: () => Promise<void>,
 		/** Where the previous version kept its data; absent outside a web view. */
 		private readonly legacyStorage: LegacyStorage | null = globalThis.localStorage ?? null
