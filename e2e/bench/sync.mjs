@@ -16,7 +16,7 @@ import { launch, testModeProgramPath } from '../lib/app.mjs';
 import { pageOf } from '../lib/page.mjs';
 import { backendKey, backendTest, backendUrl, signInApp } from '../lib/sign-in.mjs';
 import { installStandInOpener } from '../lib/stand-in-opener.mjs';
-import { cardShows, serverRows, waitForStore, waitUntil } from '../lib/sync.mjs';
+import { cardShows, waitForStore, waitUntil } from '../lib/sync.mjs';
 
 const RECORDS = Number(process.argv[2] ?? 1000);
 const PER_FEATURE = Math.ceil(RECORDS / 4);
@@ -94,16 +94,21 @@ async function floors(seeded) {
   return { insert, read: Date.now() - start };
 }
 
-// Counts the page's store commands from here on; the bridge is read on every call.
-const COUNT_STORE_CALLS = `
-  const bridge = window.__ZELBORA__;
-  const invoke = bridge.invoke.bind(bridge);
-  window.__storeCalls = 0;
-  window.__ZELBORA__ = { ...bridge, invoke: (cmd, args) => {
-    if (cmd.startsWith('plugin:store|')) window.__storeCalls += 1;
-    return invoke(cmd, args);
-  } };`;
-const storeCalls = (app) => app.driver.executeScript('return window.__storeCalls');
+// The page's store commands so far, as the program counts them under automation.
+const storeCalls = (app) =>
+  app.driver.executeScript(`return Object.entries(window.__ZELBORA_CALLS__())
+    .filter(([cmd]) => cmd.startsWith('plugin:store|')).reduce((sum, [, n]) => sum + n, 0)`);
+
+/** The records the store itself holds (not its file, written 100 ms later), read past the page's counts. */
+const heldRecords = (app) =>
+  app.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const bridge = window.__ZELBORA__;
+     bridge.invoke('plugin:store|get_store', { path: 'zelbora.json' })
+       .then((rid) => Promise.all(arguments[0].map((key) => bridge.invoke('plugin:store|get', { rid, key }))))
+       .then((values) => done(values.reduce((sum, [list]) => sum + (Array.isArray(list) ? list.length : 0), 0)), () => done(-1));`,
+    Object.keys(FEATURES),
+  );
 
 async function device(opener, user, storeFile) {
   const app = await launch({ program: testModeProgramPath });
@@ -111,10 +116,9 @@ async function device(opener, user, storeFile) {
   const page = pageOf(app);
   await page.frameReady();
   if ((await page.path()) !== '/') await page.openSection('zelbora');
-  await app.driver.executeScript(COUNT_STORE_CALLS);
   const { exitCode } = await signInApp(app, opener, user);
   if (exitCode !== 0) throw new Error(`the sign-in's hand-over exited with ${exitCode}`);
-  return { app, signedIn: Date.now() };
+  return { app, signedIn: Date.now(), callsBefore: await storeCalls(app) };
 }
 
 const seconds = (ms) => `${(ms / 1000).toFixed(2)} s`;
@@ -130,15 +134,16 @@ async function run(opener, rowCap) {
   let b;
   try {
     a = await device(opener, user, seeded);
+    // "Sincronizado" comes only once the upload has run.
     await cardShows(a.app, 'Sincronizado', DEADLINE);
-    await waitUntil(async () => (await serverRows(a.app)).filter((row) => row.payload).length >= total + 1, 'every row on the server', DEADLINE);
     const upload = Date.now() - a.signedIn;
-    const callsA = await storeCalls(a.app);
+    const callsA = (await storeCalls(a.app)) - a.callsBefore;
 
     b = await device(opener, user);
-    await waitForStore(b.app, (c) => recordCount(c) === total, `B to hold all ${total} records`, DEADLINE);
+    await waitUntil(async () => (await heldRecords(b.app)) === total, `B to hold all ${total} records`, DEADLINE);
     const download = Date.now() - b.signedIn;
-    const callsB = await storeCalls(b.app);
+    const callsB = (await storeCalls(b.app)) - b.callsBefore;
+    await waitForStore(b.app, (c) => recordCount(c) === total, `B's store file to hold all ${total} records`, DEADLINE);
 
     const counts = await backendTest('GET', '/requests');
     console.log(`\n${rowCap === null ? 'client page size (no row cap)' : `row cap ${rowCap}`}: ${total} records`);
