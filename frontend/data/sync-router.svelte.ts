@@ -338,9 +338,13 @@ export class SyncRouter {
 		}
 		if (semesterChanged) await this._persistSemesterList();
 		await this.rememberApplied(applied);
-		if (semesterChanged) await this.repairActiveSemester();
-		// The user's edits made meanwhile are in memory, their events queued behind this apply.
-		await this.root.reloadCurrentSemesterInQueue();
+		if (!semesterChanged) return;
+		const active = this.root.activeId;
+		await this.repairActiveSemester();
+		// The active collections took the records above, and a semester switched to was read
+		// whole; otherwise the stored lists are read back. The user's edits made meanwhile are
+		// in memory, their events queued behind this apply.
+		if (this.root.activeId === active) await this.root.reloadCurrentSemesterInQueue();
 	}
 
 	/** The last known sequences of those entities, by their keys. */
