@@ -143,7 +143,9 @@ async function run(opener, rowCap) {
     await waitUntil(async () => (await heldRecords(b.app)) === total, `B to hold all ${total} records`, DEADLINE);
     const download = Date.now() - b.signedIn;
     const callsB = (await storeCalls(b.app)) - b.callsBefore;
+    // The file on disk, read past the page (whose thread may still be drawing what arrived).
     await waitForStore(b.app, (c) => recordCount(c) === total, `B's store file to hold all ${total} records`, DEADLINE);
+    const written = Date.now() - b.signedIn;
 
     const counts = await backendTest('GET', '/requests');
     console.log(`\n${rowCap === null ? 'client page size (no row cap)' : `row cap ${rowCap}`}: ${total} records`);
@@ -151,6 +153,7 @@ async function run(opener, rowCap) {
     console.log(`  floor: one paged read                    ${seconds(floor.read)}`);
     console.log(`  A: upload, sign-in done to "Sincronizado" ${seconds(upload)}  (${(upload / floor.insert).toFixed(1)}x its floor)`);
     console.log(`  B: download, sign-in done to all stored   ${seconds(download)}  (${(download / floor.read).toFixed(1)}x its floor)`);
+    console.log(`     (its store file, written 100 ms after the last change, held them all after ${seconds(written)})`);
     console.log(`  store round trips per record: A ${(callsA / total).toFixed(3)} (${callsA}), B ${(callsB / total).toFixed(3)} (${callsB})`);
     console.log('  requests by route:');
     for (const [route, count] of Object.entries(counts).sort(([x], [y]) => x.localeCompare(y))) {

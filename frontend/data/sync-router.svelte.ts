@@ -288,13 +288,22 @@ export class SyncRouter {
 	private async applyRemote(events: RemoteEvent[]): Promise<void> {
 		const taken = events.filter((e) => e.origin === 'remote' && 'payload' in e && e.payload !== undefined);
 		const known = await this.knownSequences(taken.filter((e) => e.sequence !== undefined));
-		// Data key -> its pairs as patched here; null for a list to remove.
+		// Data key -> its pairs as patched here; null for a list to remove. Read before any record
+		// is applied: the collections then change in one run, not one view update per record.
 		const lists = new Map<string, Pair<unknown>[] | null>();
+		for (const event of taken) {
+			if (event.feature === 'semesters' || !ENTITY_FEATURES.includes(event.feature as EntityFeature)) continue;
+			const key = dataKey(event.semesterId, event.feature as EntityFeature);
+			if (!lists.has(key)) lists.set(key, (await this.store.get<Pair<unknown>[]>(key)) ?? []);
+		}
 		const changed = new Set<string>();
-		const listOf = async (key: string): Promise<Pair<unknown>[]> => {
-			let list = lists.has(key) ? lists.get(key)! : (await this.store.get<Pair<unknown>[]>(key)) ?? [];
-			list ??= [];
-			lists.set(key, list);
+		const listOf = (key: string): Pair<unknown>[] => {
+			let list = lists.get(key) ?? null;
+			if (list === null) {
+				// Removed with its semester earlier in this batch.
+				list = [];
+				lists.set(key, list);
+			}
 			return list;
 		};
 		let semesterChanged = false;
@@ -327,7 +336,7 @@ export class SyncRouter {
 					collection.fromOne(event.entityId, payload as never);
 				}
 				const key = dataKey(event.semesterId, feature);
-				if (patchPairs(await listOf(key), event.entityId, payload)) changed.add(key);
+				if (patchPairs(listOf(key), event.entityId, payload)) changed.add(key);
 			}
 			if (event.sequence !== undefined) applied.push(event);
 		}
