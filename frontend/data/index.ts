@@ -12,6 +12,7 @@ import { PollingSyncAdapter } from '../sync/polling-adapter';
 import { pollIntervalFrom } from '../sync/poll-interval';
 import { NoopSyncAdapter } from '../sync/sync-adapter';
 import { openExternal } from '../native/opener';
+import { exposeCallCountsToAutomation } from '../native/invoke';
 
 export type * from './records';
 export type { LegacySummary } from './legacy';
@@ -62,6 +63,7 @@ export const authManager = new AuthManager(
 authManager.start().catch((error) => console.error('[AuthManager] start error', error));
 
 exposeClockToAutomation();
+exposeCallCountsToAutomation();
 
 /** Loads the data root; awaited once by the root layout before the sections show. */
 export function initData(): Promise<void> {

@@ -5,7 +5,8 @@ import type { SyncedFeature } from './backend-client';
 type Fields = Record<string, unknown>;
 
 const text = (value: unknown) => typeof value === 'string';
-const optionalText = (value: unknown) => value === undefined || typeof value === 'string';
+// An optional field may also come as null from older writers; readers take it as absent.
+const optionalText = (value: unknown) => value === undefined || value === null || typeof value === 'string';
 const isRecord = (value: unknown): value is Fields => typeof value === 'object' && value !== null && !Array.isArray(value);
 
 /** The first field that fails its check, as "name: text", or null when all hold. */
@@ -27,14 +28,14 @@ const CHECKS: Record<SyncedFeature, Record<string, [(value: unknown) => boolean,
 		date: [optionalText, 'text'],
 		startTime: [optionalText, 'text'],
 		endTime: [optionalText, 'text'],
-		daysOfWeek: [(v) => v === undefined || (Array.isArray(v) && v.every((d) => Number.isInteger(d))), 'list of weekdays']
+		daysOfWeek: [(v) => v === undefined || v === null || (Array.isArray(v) && v.every((d) => Number.isInteger(d))), 'list of weekdays']
 	},
 	escenarios: {
 		name: [text, 'text'],
 		scriptRaw: [text, 'text'],
 		ramoId: [optionalText, 'text'],
-		variableEntries: [(v) => v === undefined || isRecord(v), 'record'],
-		renderTypes: [(v) => v === undefined || Array.isArray(v), 'list'],
+		variableEntries: [(v) => v === undefined || v === null || isRecord(v), 'record'],
+		renderTypes: [(v) => v === undefined || v === null || Array.isArray(v), 'list'],
 		lastResult: [
 			(v) =>
 				v === undefined ||

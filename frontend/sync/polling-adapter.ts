@@ -37,6 +37,8 @@ type JsonRecord = Record<string, unknown>;
 
 export interface BookkeepingStore extends KeyValueStore {
 	keys(): Promise<string[]>;
+	/** Writes many keys in one call, in order. */
+	saveMany(entries: [string, unknown][]): Promise<void>;
 }
 
 export interface EntityRef {
@@ -372,11 +374,13 @@ export class PollingSyncAdapter implements SyncAdapter {
 	async simulateReceiveEvents(events: ChangeEvent[]): Promise<void> {
 		const handler = this._remoteHandler;
 		if (!handler) return;
+		const known: [string, unknown][] = [];
 		for (const event of events) {
 			if (!('payload' in event) || event.payload === undefined) continue;
-			await this.store.save(lksSeqKey(event.semesterId, event.feature, event.entityId), 0);
-			await this.store.save(lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload);
+			known.push([lksSeqKey(event.semesterId, event.feature, event.entityId), 0]);
+			known.push([lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload]);
 		}
+		await this.store.saveMany(known);
 		await handler(events);
 	}
 
@@ -390,10 +394,11 @@ export class PollingSyncAdapter implements SyncAdapter {
 		const feature = event.feature as SyncedFeature;
 		const ref: EntityRef = { semesterId, feature, entityId };
 		const mine = (event.payload ?? null) as JsonRecord | null;
-		const remember = async (sequence: number, payload: unknown) => {
-			await this.store.save(lksSeqKey(semesterId, feature, entityId), sequence);
-			await this.store.save(lksPayloadKey(semesterId, feature, entityId), payload);
-		};
+		const remember = (sequence: number, payload: unknown) =>
+			this.store.saveMany([
+				[lksSeqKey(semesterId, feature, entityId), sequence],
+				[lksPayloadKey(semesterId, feature, entityId), payload]
+			]);
 		try {
 			const known = (await this.store.get<number>(lksSeqKey(semesterId, feature, entityId))) ?? 0;
 			const updated = ok(await this.table.casUpdate(userId, semesterId, feature, entityId, mine, known, this.deviceId));
@@ -468,14 +473,17 @@ export class PollingSyncAdapter implements SyncAdapter {
 			this.trouble?.(failure.message);
 			return [];
 		}
+		// Kept as the merge base, so a later merge does not count every field as changed on both sides.
+		const known: [string, unknown][] = [];
+		const sent: EntityRef[] = [];
 		for (const { entityId, payload } of entries) {
 			const sequence = value.inserted.get(entityId);
 			if (sequence === undefined) continue;
-			// Kept as the merge base, so a later merge does not count every field as changed on both sides.
-			await this.store.save(lksSeqKey(semesterId, feature, entityId), sequence);
-			await this.store.save(lksPayloadKey(semesterId, feature, entityId), payload);
-			await this.markSent({ semesterId, feature, entityId });
+			known.push([lksSeqKey(semesterId, feature, entityId), sequence], [lksPayloadKey(semesterId, feature, entityId), payload]);
+			sent.push({ semesterId, feature, entityId });
 		}
+		await this.store.saveMany(known);
+		await this.markSentAll(sent);
 		return value.alreadyExisted;
 	}
 
@@ -510,9 +518,15 @@ export class PollingSyncAdapter implements SyncAdapter {
 		await this.store.save(OUTBOX_KEY, this.unsent);
 	}
 
-	private async markSent(ref: EntityRef): Promise<void> {
-		if (!this.unsent.some(sameRef(ref))) return;
-		this.unsent = this.unsent.filter((other) => !sameRef(ref)(other));
+	private markSent(ref: EntityRef): Promise<void> {
+		return this.markSentAll([ref]);
+	}
+
+	private async markSentAll(refs: EntityRef[]): Promise<void> {
+		if (this.unsent.length === 0) return;
+		const left = this.unsent.filter((other) => !refs.some((ref) => sameRef(ref)(other)));
+		if (left.length === this.unsent.length) return;
+		this.unsent = left;
 		await this.store.save(OUTBOX_KEY, this.unsent);
 	}
 }
