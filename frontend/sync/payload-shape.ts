@@ -1,5 +1,6 @@
 // The fields a record from another device must carry before it is applied here, one check per
 // feature: a row written by an older or a faulty client must not reach the collections.
+import { checkSemester, RECORD_CHECKS } from '../data/record-shape';
 import type { SyncedFeature } from './backend-client';
 
 type Fields = Record<string, unknown>;
@@ -55,4 +56,14 @@ export function payloadProblem(feature: SyncedFeature, payload: unknown): string
 	if (payload === null) return null;
 	if (!isRecord(payload)) return 'payload is not a record';
 	return firstProblem(payload, CHECKS[feature]);
+}
+
+/**
+ * A record that passed `payloadProblem`, as this device stores it: mended the way the store
+ * file's records are (a colour that is not plain hex becomes the neutral grey, optional fields
+ * of the wrong type are dropped), or null when it still cannot be shown.
+ */
+export function mendedPayload(feature: SyncedFeature, entityId: string, payload: Fields): Fields | null {
+	const record = feature === 'semesters' ? checkSemester(payload) : RECORD_CHECKS[feature](entityId, payload);
+	return record as Fields | null;
 }

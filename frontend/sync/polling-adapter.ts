@@ -5,7 +5,7 @@ import type { Pair } from '../data/records';
 import { dataKey, STORE_KEY_CODES } from '../data/store';
 import type { BackendClient, BulkEntry, SyncedFeature, SyncRow, TableResult } from './backend-client';
 import { appendConflict, syncConflict, threeWayMerge, type KeyValueStore } from './merge';
-import { payloadProblem } from './payload-shape';
+import { mendedPayload, payloadProblem } from './payload-shape';
 import type {
 	PullResult,
 	PushResult,
@@ -343,6 +343,11 @@ export class PollingSyncAdapter implements SyncAdapter {
 			console.warn('[Sync:Polling] row skipped:', problem, row);
 			return null;
 		}
+		const payload = row.payload === null ? null : mendedPayload(row.feature, row.entity_id, row.payload);
+		if (row.payload !== null && payload === null) {
+			console.warn('[Sync:Polling] row skipped: a record this device cannot show', row);
+			return null;
+		}
 		const ref: EntityRef = { semesterId: row.semester_id, feature: row.feature, entityId: row.entity_id };
 		// Its own state waits to be sent; the retry merges with what the server holds.
 		if (this.unsent.some(sameRef(ref))) return null;
@@ -356,7 +361,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 			feature: row.feature,
 			entityId: row.entity_id,
 			action: 'updated',
-			payload: row.payload,
+			payload,
 			deviceId: row.device_id,
 			origin: 'remote',
 			timestamp: Date.parse(row.updated_at),
