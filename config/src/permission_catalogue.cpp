@@ -58,7 +58,8 @@ const Names fs_commands = {
 const Names log_commands = {"log"};
 const Names opener_commands = {"open_path", "open_url", "reveal_item_in_dir"};
 const Names store_commands = {"clear", "delete", "entries", "get", "get_store", "has", "keys",
-                              "length", "load", "reload", "reset", "save", "set", "values"};
+                              "length", "load", "reload", "reset", "save", "set", "set_many",
+                              "values"};
 
 // The window commands a page may query by default; the state-changing ones are
 // granted one by one.

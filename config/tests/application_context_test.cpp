@@ -93,7 +93,7 @@ TEST(ApplicationContext, PackageDescription) {
 
 TEST(ApplicationContext, CarriesCatalogueCapabilityAndAssets) {
     EXPECT_EQ(context().manifests.size(), 15u);
-    EXPECT_EQ(context().capability.allowed.size(), 115u);
+    EXPECT_EQ(context().capability.allowed.size(), 116u);
     EXPECT_EQ(context().assets.table_key, 0x1234u);
 }
 

@@ -43,7 +43,7 @@ std::set<std::string> expected_keys() {
                  "resolve_directory"});
     add("resources", {"close"});
     add("store", {"clear", "delete", "entries", "get", "get_store", "has", "keys", "length",
-                  "load", "reload", "reset", "save", "set", "values"});
+                  "load", "reload", "reset", "save", "set", "set_many", "values"});
     add("tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
                  "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
                  "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"});
@@ -62,7 +62,7 @@ std::set<std::string> expected_keys() {
 
 TEST(Capability, GrantsExactlyTheCommandsOfTheMainWindow) {
     const auto expected = expected_keys();
-    ASSERT_EQ(expected.size(), 115u);
+    ASSERT_EQ(expected.size(), 116u);
     std::set<std::string> granted;
     for (const auto& [key, grants] : capability().allowed) granted.insert(key);
     EXPECT_EQ(granted, expected);

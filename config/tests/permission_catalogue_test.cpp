@@ -37,7 +37,7 @@ TEST(PermissionCatalogue, ManifestsHaveTheirSizes) {
         {"core:resources", 1, 2, 0, 1}, {"core:tray", 12, 24, 0, 12},
         {"core:webview", 18, 36, 0, 4}, {"core:window", 78, 156, 0, 28},
         {"deep-link", 4, 8, 0, 1},   {"fs", 27, 140, 151, 3},      {"log", 1, 2, 0, 1},
-        {"opener", 3, 7, 0, 3},      {"store", 14, 28, 0, 14},
+        {"opener", 3, 7, 0, 3},      {"store", 15, 30, 0, 15},
     };
     ASSERT_EQ(catalogue().size(), std::size(sizes));
     size_t permissions = 0, sets = 0;
@@ -53,7 +53,7 @@ TEST(PermissionCatalogue, ManifestsHaveTheirSizes) {
         permissions += manifest.permissions.size();
         sets += manifest.permission_sets.size();
     }
-    EXPECT_EQ(permissions, 511u);
+    EXPECT_EQ(permissions, 513u);
     EXPECT_EQ(sets, 151u);
 }
 

@@ -75,7 +75,11 @@ export const apiStart = () => backend('api-start');
 
 /** Rows of sync_entities that app's signed-in user may read, filtered by equal columns. */
 export async function serverRows(app, filters = {}) {
-  const session = JSON.parse((await app.readStoreFile('zelbora-auth.json'))[SESSION_KEY]);
+  // The session file is written 100 ms after the sign-in.
+  const session = await waitUntil(async () => {
+    const saved = (await app.readStoreFile('zelbora-auth.json'))?.[SESSION_KEY];
+    return saved && JSON.parse(saved);
+  }, 'the saved session');
   const query = new URLSearchParams({ select: '*', order: 'sequence.asc' });
   for (const [column, value] of Object.entries(filters)) query.set(column, `eq.${value}`);
   const response = await fetch(`${await backendUrl()}/rest/v1/sync_entities?${query}`, {

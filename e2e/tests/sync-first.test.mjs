@@ -51,6 +51,13 @@ async function device(user, options) {
 test("a first pull whose second page fails deletes nothing, and the next poll brings the rest", async () => {
   const user = { email: `eva.soto.${run}@uni.cl`, name: 'Eva Soto' };
   const a = await device(user, { storeFile: SEEDED });
+  // A has pulled its own rows back: from now on its polls ask for no rows, and the failure is B's.
+  const last = Math.max(...(await serverRows(a)).map((row) => row.sequence));
+  await waitForStore(
+    a,
+    (c) => Object.entries(c).some(([key, value]) => key.startsWith('ZELBORA_V2_WATERMARK_') && value >= last),
+    "A's watermark to reach its own rows",
+  );
   // Seven rows in pages of two; B's second page is answered with an error.
   await backendTest('PUT', '/settings', { rowCap: 2 });
   try {

@@ -16,6 +16,7 @@ import { pollIntervalFrom } from '../sync/poll-interval';
 import { SyncRouter } from '../sync/sync-router.svelte';
 import { NoopSyncAdapter } from '../sync/sync-adapter';
 import { openExternal } from '../native/opener';
+import { exposeCallCountsToAutomation } from '../native/invoke';
 
 export * from '../data';
 export type { AuthUser, Provider } from '../sync/auth-manager.svelte';
@@ -52,6 +53,7 @@ export const authManager = new AuthManager(
 authManager.start().catch((error) => console.error('[AuthManager] start error', error));
 
 exposeClockToAutomation();
+exposeCallCountsToAutomation();
 
 /** Loads the data root; awaited once by the root layout before the sections show. */
 export function initData(): Promise<void> {

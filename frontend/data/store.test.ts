@@ -48,6 +48,36 @@ describe('PersistentStore', () => {
 		expect(file.calls.at(-1)).toEqual({ cmd: 'plugin:store|get', args: { rid: 1, key: 'ACT' } });
 	});
 
+	it.each<[string, Change, unknown]>([
+		['written', (store) => store.save('ZELBORA_V2_LKS_SEQ_s1_ramos_r1', 4), 4],
+		['written with others', (store) => store.saveMany([['ZELBORA_V2_LKS_SEQ_s1_ramos_r1', 5], ['ACT', 's2']]), 5],
+		['removed', (store) => store.remove('ZELBORA_V2_LKS_SEQ_s1_ramos_r1'), null],
+		['read once already', (store) => store.get('ZELBORA_V2_LKS_SEQ_s1_ramos_r1'), 3]
+	])('answers a last known key %s from memory', async (_, change, expected) => {
+		const file = createStoreStandIn({ ZELBORA_V2_LKS_SEQ_s1_ramos_r1: 3 });
+		setInvoke(file.invoke);
+		const store = new PersistentStore();
+		await change(store);
+		const calls = file.calls.length;
+		expect(await store.get('ZELBORA_V2_LKS_SEQ_s1_ramos_r1')).toEqual(expected);
+		expect(file.calls.length).toBe(calls);
+		expect(file.contents().ZELBORA_V2_LKS_SEQ_s1_ramos_r1 ?? null).toEqual(expected);
+	});
+
+	it('writes many keys in one call, in order; a kept value is a copy', async () => {
+		const file = createStoreStandIn();
+		setInvoke(file.invoke);
+		const store = new PersistentStore();
+		const payload = { name: 'Cálculo' };
+		await store.saveMany([['ZELBORA_V2_LKS_PAYLOAD_s1_ramos_r1', payload], ['a', 1], ['a', 2]]);
+		payload.name = 'cambiado';
+		expect(file.calls.map((c) => c.cmd)).toEqual(['plugin:store|load', 'plugin:store|entries', 'plugin:store|set_many']);
+		expect(file.contents()).toEqual({ ZELBORA_V2_LKS_PAYLOAD_s1_ramos_r1: { name: 'Cálculo' }, a: 2 });
+		const read = await store.get<{ name: string }>('ZELBORA_V2_LKS_PAYLOAD_s1_ramos_r1');
+		read!.name = 'otro';
+		expect(await store.get('ZELBORA_V2_LKS_PAYLOAD_s1_ramos_r1')).toEqual({ name: 'Cálculo' });
+	});
+
 	it('fails every operation alike after a failed opening', async () => {
 		const file = createStoreStandIn();
 		file.failCommand('plugin:store|load', 'cannot open');

@@ -26,16 +26,22 @@ function utcStamp(at: Date): string {
 	return at.toISOString().replace(/[-:]/g, '').replace(/\.\d+Z$/, 'Z');
 }
 
+/** Sync bookkeeping keys (one or two per synced record), which this door keeps in memory once known. */
+const KEPT_PREFIX = 'ZELBORA_V2_LKS_';
+
 /**
  * The front end's only door to the store file. Opening it also reads the whole
  * file in one call, so the start-up's reads need no round trip each: a key's
  * first read is answered from that copy unless the key was written meanwhile;
- * later reads ask the store.
+ * later reads ask the store. The sync bookkeeping's last known keys, read and
+ * written once per record and synced record, are answered from memory once
+ * read or written here.
  */
 export class PersistentStore {
 	private opened: Promise<{ rid: number; atOpen: Map<string, unknown> }> | null = null;
 	/** Keys whose value at opening may no longer hold: read, written or removed since. */
 	private readonly stale = new Set<string>();
+	private readonly kept = new Map<string, unknown>();
 	private cleared = false;
 
 	constructor(private readonly path: string = STORE_FILE) {}
@@ -48,25 +54,45 @@ export class PersistentStore {
 	async save(key: string, value: unknown): Promise<void> {
 		const { rid } = await this.opening();
 		this.stale.add(key);
+		this.keep(key, value);
 		await invoke('plugin:store|set', { rid, key, value });
+	}
+
+	/** Writes many keys in one call, in order. */
+	async saveMany(entries: [string, unknown][]): Promise<void> {
+		if (entries.length === 0) return;
+		const { rid } = await this.opening();
+		for (const [key, value] of entries) {
+			this.stale.add(key);
+			this.keep(key, value);
+		}
+		await invoke('plugin:store|set_many', { rid, entries });
 	}
 
 	async get<T = unknown>(key: string): Promise<T | null> {
 		const { rid, atOpen } = await this.opening();
+		if (this.kept.has(key)) return structuredClone(this.kept.get(key)) as T | null;
 		if (!this.cleared && !this.stale.has(key)) {
 			this.stale.add(key);
 			const value = atOpen.get(key);
 			atOpen.delete(key);
+			this.keep(key, value ?? null);
 			return (value as T | undefined) ?? null;
 		}
 		const [value] = await invoke<[T | null, boolean]>('plugin:store|get', { rid, key });
+		this.keep(key, value ?? null);
 		return value ?? null;
 	}
 
 	async remove(key: string): Promise<void> {
 		const { rid } = await this.opening();
 		this.stale.add(key);
+		this.keep(key, null);
 		await invoke('plugin:store|delete', { rid, key });
+	}
+
+	private keep(key: string, value: unknown): void {
+		if (key.startsWith(KEPT_PREFIX)) this.kept.set(key, structuredClone(value ?? null));
 	}
 
 	/** Every key of the file. */
@@ -79,6 +105,7 @@ export class PersistentStore {
 		const { rid, atOpen } = await this.opening();
 		this.cleared = true;
 		atOpen.clear();
+		this.kept.clear();
 		await invoke('plugin:store|clear', { rid });
 	}
 

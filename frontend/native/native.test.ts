@@ -66,3 +66,20 @@ describe('openExternal', () => {
 		await expect(openExternal('file:///etc/passwd')).rejects.toThrow('refused');
 	});
 });
+
+describe('call counts under automation', () => {
+	it.each([
+		['under automation: counted by command', true, { 'plugin:store|get': 2, 'plugin:store|set': 1 }],
+		['otherwise: nothing exposed', false, undefined]
+	])('%s', async (_name, webdriver, expected) => {
+		const { exposeCallCountsToAutomation, invoke } = await import('./invoke');
+		setInvoke(null);
+		const shell = globalThis as { __ZELBORA__?: unknown };
+		shell.__ZELBORA__ = { invoke: async () => null };
+		const target: { __ZELBORA_CALLS__?: () => Record<string, number> } = {};
+		exposeCallCountsToAutomation(target, webdriver);
+		for (const cmd of ['plugin:store|get', 'plugin:store|set', 'plugin:store|get']) await invoke(cmd);
+		expect(target.__ZELBORA_CALLS__?.()).toEqual(expected);
+		delete shell.__ZELBORA__;
+	});
+});

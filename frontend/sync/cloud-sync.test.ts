@@ -561,6 +561,17 @@ describe('remote payloads', () => {
 	});
 });
 
+describe('remote colours', () => {
+	it('a course colour holding more than a hex colour is stored as the neutral grey', async () => {
+		const table = new FakeTable();
+		remote(table, 'x', 'ramos', 'r9', { name: 'Tapiz', color: '#ef4444;position:fixed;inset:0' });
+		accountOfA(table);
+		const { root, file } = await signedIn({}, table);
+		expect(root.ramos.list().find(([id]) => id === 'r9')?.[1].color).toBe('#64748b');
+		expect(JSON.stringify(file.contents())).not.toContain('position:fixed');
+	});
+});
+
 describe('clearing the local data', () => {
 	it('during a poll: the poll writes nothing back, and the data come back after the reload', async () => {
 		const table = accountOfA();

@@ -19,6 +19,9 @@ function memoryStore(initial: Record<string, unknown> = {}) {
 		values,
 		get: async <T>(key: string) => (values.has(key) ? (structuredClone(values.get(key)) as T) : null),
 		save: async (key: string, value: unknown) => void values.set(key, structuredClone(value)),
+		saveMany: async (entries: [string, unknown][]) => {
+			for (const [key, value] of entries) values.set(key, structuredClone(value));
+		},
 		remove: async (key: string) => void values.delete(key),
 		keys: async () => [...values.keys()]
 	};

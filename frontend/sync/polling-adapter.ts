@@ -5,7 +5,7 @@ import type { Pair } from '../data/records';
 import { dataKey, STORE_KEY_CODES } from '../data/store';
 import type { BackendClient, BulkEntry, SyncedFeature, SyncRow, TableResult } from './backend-client';
 import { appendConflict, syncConflict, threeWayMerge, type KeyValueStore } from './merge';
-import { payloadProblem } from './payload-shape';
+import { mendedPayload, payloadProblem } from './payload-shape';
 import type {
 	PullResult,
 	PushResult,
@@ -37,6 +37,8 @@ type JsonRecord = Record<string, unknown>;
 
 export interface BookkeepingStore extends KeyValueStore {
 	keys(): Promise<string[]>;
+	/** Writes many keys in one call, in order. */
+	saveMany(entries: [string, unknown][]): Promise<void>;
 }
 
 export interface EntityRef {
@@ -341,6 +343,11 @@ export class PollingSyncAdapter implements SyncAdapter {
 			console.warn('[Sync:Polling] row skipped:', problem, row);
 			return null;
 		}
+		const payload = row.payload === null ? null : mendedPayload(row.feature, row.entity_id, row.payload);
+		if (row.payload !== null && payload === null) {
+			console.warn('[Sync:Polling] row skipped: a record this device cannot show', row);
+			return null;
+		}
 		const ref: EntityRef = { semesterId: row.semester_id, feature: row.feature, entityId: row.entity_id };
 		// Its own state waits to be sent; the retry merges with what the server holds.
 		if (this.unsent.some(sameRef(ref))) return null;
@@ -354,7 +361,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 			feature: row.feature,
 			entityId: row.entity_id,
 			action: 'updated',
-			payload: row.payload,
+			payload,
 			deviceId: row.device_id,
 			origin: 'remote',
 			timestamp: Date.parse(row.updated_at),
@@ -372,11 +379,13 @@ export class PollingSyncAdapter implements SyncAdapter {
 	async simulateReceiveEvents(events: ChangeEvent[]): Promise<void> {
 		const handler = this._remoteHandler;
 		if (!handler) return;
+		const known: [string, unknown][] = [];
 		for (const event of events) {
 			if (!('payload' in event) || event.payload === undefined) continue;
-			await this.store.save(lksSeqKey(event.semesterId, event.feature, event.entityId), 0);
-			await this.store.save(lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload);
+			known.push([lksSeqKey(event.semesterId, event.feature, event.entityId), 0]);
+			known.push([lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload]);
 		}
+		await this.store.saveMany(known);
 		await handler(events);
 	}
 
@@ -390,10 +399,11 @@ export class PollingSyncAdapter implements SyncAdapter {
 		const feature = event.feature as SyncedFeature;
 		const ref: EntityRef = { semesterId, feature, entityId };
 		const mine = (event.payload ?? null) as JsonRecord | null;
-		const remember = async (sequence: number, payload: unknown) => {
-			await this.store.save(lksSeqKey(semesterId, feature, entityId), sequence);
-			await this.store.save(lksPayloadKey(semesterId, feature, entityId), payload);
-		};
+		const remember = (sequence: number, payload: unknown) =>
+			this.store.saveMany([
+				[lksSeqKey(semesterId, feature, entityId), sequence],
+				[lksPayloadKey(semesterId, feature, entityId), payload]
+			]);
 		try {
 			const known = (await this.store.get<number>(lksSeqKey(semesterId, feature, entityId))) ?? 0;
 			const updated = ok(await this.table.casUpdate(userId, semesterId, feature, entityId, mine, known, this.deviceId));
@@ -468,14 +478,17 @@ export class PollingSyncAdapter implements SyncAdapter {
 			this.trouble?.(failure.message);
 			return [];
 		}
+		// Kept as the merge base, so a later merge does not count every field as changed on both sides.
+		const known: [string, unknown][] = [];
+		const sent: EntityRef[] = [];
 		for (const { entityId, payload } of entries) {
 			const sequence = value.inserted.get(entityId);
 			if (sequence === undefined) continue;
-			// Kept as the merge base, so a later merge does not count every field as changed on both sides.
-			await this.store.save(lksSeqKey(semesterId, feature, entityId), sequence);
-			await this.store.save(lksPayloadKey(semesterId, feature, entityId), payload);
-			await this.markSent({ semesterId, feature, entityId });
+			known.push([lksSeqKey(semesterId, feature, entityId), sequence], [lksPayloadKey(semesterId, feature, entityId), payload]);
+			sent.push({ semesterId, feature, entityId });
 		}
+		await this.store.saveMany(known);
+		await this.markSentAll(sent);
 		return value.alreadyExisted;
 	}
 
@@ -510,9 +523,15 @@ export class PollingSyncAdapter implements SyncAdapter {
 		await this.store.save(OUTBOX_KEY, this.unsent);
 	}
 
-	private async markSent(ref: EntityRef): Promise<void> {
-		if (!this.unsent.some(sameRef(ref))) return;
-		this.unsent = this.unsent.filter((other) => !sameRef(ref)(other));
+	private markSent(ref: EntityRef): Promise<void> {
+		return this.markSentAll([ref]);
+	}
+
+	private async markSentAll(refs: EntityRef[]): Promise<void> {
+		if (this.unsent.length === 0) return;
+		const left = this.unsent.filter((other) => !refs.some((ref) => sameRef(ref)(other)));
+		if (left.length === this.unsent.length) return;
+		this.unsent = left;
 		await this.store.save(OUTBOX_KEY, this.unsent);
 	}
 }

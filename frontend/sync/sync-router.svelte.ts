@@ -336,13 +336,22 @@ export class SyncRouter {
 	private async applyRemote(events: RemoteEvent[]): Promise<void> {
 		const taken = events.filter((e) => e.origin === 'remote' && 'payload' in e && e.payload !== undefined);
 		const known = await this.knownSequences(taken.filter((e) => e.sequence !== undefined));
-		// Data key -> its pairs as patched here; null for a list to remove.
+		// Data key -> its pairs as patched here; null for a list to remove. Read before any record
+		// is applied: the collections then change in one run, not one view update per record.
 		const lists = new Map<string, Pair<unknown>[] | null>();
+		for (const event of taken) {
+			if (event.feature === 'semesters' || !ENTITY_FEATURES.includes(event.feature as EntityFeature)) continue;
+			const key = dataKey(event.semesterId, event.feature as EntityFeature);
+			if (!lists.has(key)) lists.set(key, (await this.store.get<Pair<unknown>[]>(key)) ?? []);
+		}
 		const changed = new Set<string>();
-		const listOf = async (key: string): Promise<Pair<unknown>[]> => {
-			let list = lists.has(key) ? lists.get(key)! : (await this.store.get<Pair<unknown>[]>(key)) ?? [];
-			list ??= [];
-			lists.set(key, list);
+		const listOf = (key: string): Pair<unknown>[] => {
+			let list = lists.get(key) ?? null;
+			if (list === null) {
+				// Removed with its semester earlier in this batch.
+				list = [];
+				lists.set(key, list);
+			}
 			return list;
 		};
 		let semesterChanged = false;
@@ -375,7 +384,7 @@ export class SyncRouter {
 					collection.fromOne(event.entityId, payload as never);
 				}
 				const key = dataKey(event.semesterId, feature);
-				if (patchPairs(await listOf(key), event.entityId, payload)) changed.add(key);
+				if (patchPairs(listOf(key), event.entityId, payload)) changed.add(key);
 			}
 			if (event.sequence !== undefined) applied.push(event);
 		}
@@ -386,9 +395,13 @@ export class SyncRouter {
 		}
 		if (semesterChanged) await this._persistSemesterList();
 		await this.rememberApplied(applied);
-		if (semesterChanged) await this.repairActiveSemester();
-		// The user's edits made meanwhile are in memory, their events queued behind this apply.
-		await this.root.reloadCurrentSemesterInQueue();
+		if (!semesterChanged) return;
+		const active = this.root.activeId;
+		await this.repairActiveSemester();
+		// The active collections took the records above, and a semester switched to was read
+		// whole; otherwise the stored lists are read back. The user's edits made meanwhile are
+		// in memory, their events queued behind this apply.
+		if (this.root.activeId === active) await this.root.reloadCurrentSemesterInQueue();
 	}
 
 	/** The last known sequences of those entities, by their keys. */
@@ -403,10 +416,12 @@ export class SyncRouter {
 
 	/** Rows now held here: their sequence and payload become the last known, the merge base. */
 	private async rememberApplied(events: RemoteEvent[]): Promise<void> {
-		for (const event of events) {
-			await this.store.save(lksSeqKey(event.semesterId, event.feature, event.entityId), event.sequence);
-			await this.store.save(lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload);
-		}
+		await this.store.saveMany(
+			events.flatMap((event): [string, unknown][] => [
+				[lksSeqKey(event.semesterId, event.feature, event.entityId), event.sequence],
+				[lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload]
+			])
+		);
 	}
 
 	private async repairActiveSemester(): Promise<void> {
@@ -447,25 +462,33 @@ export class SyncRouter {
 		try {
 			const adapter = this.adapter;
 			if (!adapter.userId || !adapter.insertNew) return;
+			const held = new Set<string>();
 			for (const [semesterId, semester] of [...this.root.semestres]) {
-				await this.uploadSemester(adapter, semesterId, semester);
+				await this.uploadSemester(adapter, semesterId, semester, held);
 			}
-			await this.uploadDeletions();
+			await this.uploadDeletions(held);
 		} finally {
 			this.endWork();
 		}
 	}
 
-	private async uploadSemester(adapter: SyncAdapter, semesterId: string, semester: Semester): Promise<void> {
+	/** `held` gains the key tail of every record of the semester's stored lists. */
+	private async uploadSemester(adapter: SyncAdapter, semesterId: string, semester: Semester, held: Set<string>): Promise<void> {
+		const lists = new Map<EntityFeature, Pair<unknown>[]>();
+		for (const feature of ENTITY_FEATURES) {
+			const pairs = (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature))) ?? [];
+			lists.set(feature, pairs);
+			for (const [entityId] of pairs) held.add(entityTail(semesterId, feature, entityId));
+		}
 		const semesterSeq = await this.knownSequence(semesterId, 'semesters', semesterId);
-		if (semesterSeq === 0 && !(await this._semesterHasRealContent(semesterId))) return;
+		if (semesterSeq === 0 && [...lists.values()].every((pairs) => pairs.length === 0)) return;
 		if (semesterSeq === 0 || !valuesEqual(semester, await this.knownPayload(semesterId, 'semesters', semesterId))) {
 			const result = await this._trackedPush(this.uploadEvent(semesterId, 'semesters', semesterId, { ...semester }));
 			if (result.accepted) await this.markPushed(semesterId);
 		}
 		const changed: [EntityFeature, string, unknown][] = [];
 		for (const feature of ENTITY_FEATURES) {
-			const pairs = (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature))) ?? [];
+			const pairs = lists.get(feature)!;
 			const fresh: Pair<unknown>[] = [];
 			for (const [entityId, record] of pairs) {
 				if ((await this.knownSequence(semesterId, feature, entityId)) === 0) fresh.push([entityId, record]);
@@ -477,9 +500,9 @@ export class SyncRouter {
 				feature,
 				fresh.map(([entityId, payload]) => ({ entityId, payload }))
 			);
+			const records = new Map(fresh);
 			for (const entityId of existed) {
-				const record = fresh.find(([id]) => id === entityId)?.[1];
-				await this.uploadPush(this.uploadEvent(semesterId, feature, entityId, record));
+				await this.uploadPush(this.uploadEvent(semesterId, feature, entityId, records.get(entityId)));
 			}
 		}
 		for (const [feature, entityId, record] of changed) {
@@ -487,24 +510,31 @@ export class SyncRouter {
 		}
 	}
 
-	/** Entities with a known live payload (held here once) that this device no longer has. */
-	private async uploadDeletions(): Promise<void> {
+	/**
+	 * Entities with a known live payload (held here once) that this device no longer has.
+	 * `held` names the records of the registry's semesters' lists; a record is also held in
+	 * the list of a semester this device does not show (its row not arrived, or skipped).
+	 */
+	private async uploadDeletions(held: Set<string>): Promise<void> {
 		const keys = (await this.store.keys()).filter((key) => key.startsWith(LKS_PAYLOAD_PREFIX));
 		for (const key of keys) {
-			const entity = parseEntityKey(key.slice(LKS_PAYLOAD_PREFIX.length));
+			const tail = key.slice(LKS_PAYLOAD_PREFIX.length);
+			if (held.has(tail)) continue;
+			const entity = parseEntityKey(tail);
 			if (!entity) continue;
 			const [semesterId, feature, entityId] = entity;
+			if (feature === 'semesters') {
+				if (this.root.semestres.has(entityId)) continue;
+			} else if (!this.root.semestres.has(semesterId) && (await this.listHolds(semesterId, feature as EntityFeature, entityId))) {
+				continue;
+			}
 			if ((await this.store.get(key)) === null) continue;
-			if (await this.holdsLocally(semesterId, feature, entityId)) continue;
 			await this.uploadPush(this.uploadEvent(semesterId, feature, entityId, null));
 		}
 	}
 
-	private async holdsLocally(semesterId: string, feature: Feature, entityId: string): Promise<boolean> {
-		if (feature === 'semesters') return this.root.semestres.has(entityId);
-		// Records of a semester this device does not show (its row not arrived, or skipped) are
-		// still held in its list.
-		const pairs = (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature as EntityFeature))) ?? [];
+	private async listHolds(semesterId: string, feature: EntityFeature, entityId: string): Promise<boolean> {
+		const pairs = (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature))) ?? [];
 		return pairs.some(([id]) => id === entityId);
 	}
 
@@ -626,6 +656,9 @@ export class SyncRouter {
 		return false;
 	}
 }
+
+/** A last known key's tail: semester, feature and entity joined as in the key layout. */
+const entityTail = (semesterId: string, feature: Feature, entityId: string) => `${semesterId}_${feature}_${entityId}`;
 
 /** Puts or cuts one pair; answers whether the list changed. */
 function patchPairs(pairs: Pair<unknown>[], entityId: string, record: unknown): boolean {

@@ -45,6 +45,11 @@ export function createStoreStandIn(initial: Record<string, unknown> = {}): Store
 			case 'plugin:store|set':
 				resource(args).set(args?.key as string, clone(args?.value ?? null));
 				return null;
+			case 'plugin:store|set_many': {
+				const data = resource(args);
+				for (const [key, value] of args?.entries as [string, unknown][]) data.set(key, clone(value ?? null));
+				return null;
+			}
 			case 'plugin:store|delete':
 				return resource(args).delete(args?.key as string);
 			case 'plugin:store|clear':

@@ -69,6 +69,23 @@ std::vector<CommandSet> store_commands(AppHandle& app) {
         engine->set(rid_argument(call.args), string_argument(call.args, "key"), std::move(value));
         return json(nullptr);
     });
+    // Many keys in one call, in order: a batch of sync bookkeeping costs one bridge round trip.
+    h["set_many"] = answering([engine](CommandCall& call) {
+        auto found = call.args.find("entries");
+        if (found == call.args.end() || !found->is_array()) {
+            throw std::invalid_argument("argument \"entries\" must be a list of [key, value] pairs");
+        }
+        const auto rid = rid_argument(call.args);
+        for (const json& pair : *found) {
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string()) {
+                throw std::invalid_argument("argument \"entries\" must be a list of [key, value] pairs");
+            }
+        }
+        for (json& pair : *found) {
+            engine->set(rid, pair[0].get<std::string>(), std::make_shared<const json>(std::move(pair[1])));
+        }
+        return json(nullptr);
+    });
     h["has"] = answering([engine](const CommandCall& call) {
         return json(engine->has(rid_argument(call.args), string_argument(call.args, "key")));
     });

@@ -115,6 +115,13 @@ TEST_F(CommandsTest, StoreCommandsAsThePagesCallThem) {
     EXPECT_EQ(call(store, "values", {{"rid", rid}}).value, json::parse(R"(["s1", []])"));
     EXPECT_EQ(call(store, "entries", {{"rid", rid}}).value, json::parse(R"([["ACT", "s1"], ["PSH", []]])"));
     EXPECT_EQ(call(store, "length", {{"rid", rid}}).value, json(2));
+    EXPECT_EQ(call(store, "set_many", {{"rid", rid}, {"entries", json::parse(R"([["a", 1], ["PSH", []], ["a", 2]])")}}).value,
+              json(nullptr));
+    EXPECT_EQ(call(store, "entries", {{"rid", rid}}).value, json::parse(R"([["ACT", "s1"], ["PSH", []], ["a", 2]])"));
+    EXPECT_TRUE(call(store, "set_many", {{"rid", rid}, {"entries", json::parse(R"([["b", 1], [2, 3]])")}}).error);
+    EXPECT_EQ(call(store, "has", {{"rid", rid}, {"key", "b"}}).value, json(false));
+    call(store, "delete", {{"rid", rid}, {"key", "a"}});
+    EXPECT_EQ(call(store, "length", {{"rid", rid}}).value, json(2));
     EXPECT_EQ(call(store, "delete", {{"rid", rid}, {"key", "ACT"}}).value, json(true));
     EXPECT_EQ(call(store, "delete", {{"rid", rid}, {"key", "ACT"}}).value, json(false));
     EXPECT_EQ(call(store, "save", {{"rid", rid}}).value, json(nullptr));
