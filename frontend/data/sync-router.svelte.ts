@@ -218,6 +218,7 @@ export class SyncRouter {
 		this._setStatus(adapter.id === 'noop' ? 'disconnected' : 'connecting');
 		try {
 			this.listenTo(adapter);
+			performance.mark('sync-adapter-set');
 			// The first poll, its apply and then the initial upload end inside connect: a new
 			// device's empty placeholder yields to the account's semesters.
 			await adapter.connect();

@@ -188,6 +188,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 		this.uploaded = false;
 		this._connected = true;
 		console.log('[Sync:Polling] connect', { userId: user.id, deviceWatermark });
+		performance.mark('sync-connected');
 		await this._tick();
 		if (generation === this.generation) this.schedule();
 	}
@@ -265,8 +266,10 @@ export class PollingSyncAdapter implements SyncAdapter {
 		const userId = this._userId;
 		if (!userId || !this._connected || generation !== this.generation) return;
 		try {
+			performance.mark('sync-poll');
 			await this.sendUnsent();
 			for await (const { changes, watermark } of this.pages(this._deviceWatermark)) {
+				performance.mark('sync-page-fetched');
 				if (generation !== this.generation) return;
 				if (changes.length > 0) {
 					const handler = this._remoteHandler;
@@ -277,6 +280,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 				}
 				this._deviceWatermark = watermark;
 				await this.store.save(watermarkKey(userId), watermark);
+				performance.mark('sync-page-applied');
 			}
 			if (generation !== this.generation) return;
 			if (!this.uploaded && this.caughtUpHandler) {
