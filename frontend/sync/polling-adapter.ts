@@ -347,7 +347,8 @@ export class PollingSyncAdapter implements SyncAdapter {
 			console.warn('[Sync:Polling] row skipped:', problem, row);
 			return null;
 		}
-		const payload = row.payload === null ? null : mendedPayload(row.feature, row.entity_id, row.payload);
+		// rowProblem let only a record or null through.
+		const payload = row.payload === null ? null : mendedPayload(row.feature, row.entity_id, row.payload as JsonRecord);
 		if (row.payload !== null && payload === null) {
 			console.warn('[Sync:Polling] row skipped: a record this device cannot show', row);
 			return null;
