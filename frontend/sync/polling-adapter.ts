@@ -320,23 +320,33 @@ export class PollingSyncAdapter implements SyncAdapter {
 	 * Pages through the rows above `from` until the `max_sequence` read first; each page's
 	 * watermark is the highest sequence received so far, this device's rows and bad rows
 	 * included. The rows' last known keys are left to the apply, which stores them once it
-	 * holds the records.
+	 * holds the records. The next page is asked for as soon as a page has arrived, so it
+	 * travels while this one is applied; a row it holds that the apply outdates is skipped
+	 * by the apply, which compares sequences.
 	 */
 	private async *pages(from: number): AsyncGenerator<PullResult> {
 		const userId = this._userId;
 		if (!userId) return;
 		const max = ok(await this.table.getWatermark(userId));
+		const pageAbove = (cursor: number) => {
+			const page = this.table.changesSince(userId, cursor, this.pageSize);
+			// A page asked for ahead is dropped unread when the tick ends before it.
+			page.catch(() => undefined);
+			return page;
+		};
 		let cursor = from;
-		while (cursor < max) {
-			const rows = ok(await this.table.changesSince(userId, cursor, this.pageSize));
+		let next = cursor < max ? pageAbove(cursor) : null;
+		while (next) {
+			const rows = ok(await next);
 			const before = cursor;
+			for (const row of rows) if (Number.isFinite(row.sequence)) cursor = Math.max(cursor, row.sequence);
+			if (cursor === before) return;
+			next = cursor < max ? pageAbove(cursor) : null;
 			const changes: RemoteEvent[] = [];
 			for (const row of rows) {
-				if (Number.isFinite(row.sequence)) cursor = Math.max(cursor, row.sequence);
 				const event = await this.takeRow(row);
 				if (event) changes.push(event);
 			}
-			if (cursor === before) return;
 			yield { changes, watermark: cursor };
 		}
 	}
