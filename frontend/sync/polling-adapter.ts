@@ -266,10 +266,12 @@ export class PollingSyncAdapter implements SyncAdapter {
 		const userId = this._userId;
 		if (!userId || !this._connected || generation !== this.generation) return;
 		try {
-			performance.mark('sync-poll');
+			// Marked for a connection's first pull only: the page's timeline is not to grow with every poll.
+			const mark = (name: string) => !this.uploaded && performance.mark(name);
+			mark('sync-poll');
 			await this.sendUnsent();
 			for await (const { changes, watermark } of this.pages(this._deviceWatermark)) {
-				performance.mark('sync-page-fetched');
+				mark('sync-page-fetched');
 				if (generation !== this.generation) return;
 				if (changes.length > 0) {
 					const handler = this._remoteHandler;
@@ -280,7 +282,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 				}
 				this._deviceWatermark = watermark;
 				await this.store.save(watermarkKey(userId), watermark);
-				performance.mark('sync-page-applied');
+				mark('sync-page-applied');
 			}
 			if (generation !== this.generation) return;
 			if (!this.uploaded && this.caughtUpHandler) {
