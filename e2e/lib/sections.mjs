@@ -64,10 +64,9 @@ export function clickTimer(app, page) {
     return { ms: await driver().executeAsyncScript(READ) };
   };
   return {
-    async openSection(id) {
+    openSection(id) {
       const section = SECTIONS.find((s) => s.id === id);
-      const result = await timed('selector', section.content, () => page.openSection(id));
-      return result;
+      return timed('selector', section.content, () => page.openSection(id));
     },
 
     async floor() {
