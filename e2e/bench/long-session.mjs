@@ -44,11 +44,20 @@ try {
 
   let visits = 0;
   let next = 0;
+  // A click that does not navigate is reported, not fatal: the session goes on from where it is.
+  let lost = 0;
   const visit = async () => {
     const section = SECTIONS[next++ % SECTIONS.length];
-    if ((await page.path()) === section.path) return;
-    await timer.openSection(section.id);
-    visits++;
+    const from = await page.path();
+    if (from === section.path) return;
+    try {
+      await timer.openSection(section.id);
+      visits++;
+    } catch (error) {
+      if (error.name !== 'TimeoutError') throw error;
+      lost++;
+      console.log(`a click on "${section.id}" did not navigate from ${from} (now at ${await page.path()}); ${lost} so far`);
+    }
   };
   // Visits for `ms`, reading memory every SAMPLE_MS; the lowest and highest readings.
   const runFor = async (ms) => {
@@ -84,7 +93,7 @@ try {
   const growth = last.low.total / first.low.total - 1;
   console.log(
     `\ngrowth of the lowest reading over ${minutes} min: ${(growth * 100).toFixed(1)} %` +
-      ` (${mib(last.low.total - first.low.total)} MiB, ${visits} visits); target at most ${TARGET * 100} %` +
+      ` (${mib(last.low.total - first.low.total)} MiB, ${visits} visits, ${lost} lost clicks); target at most ${TARGET * 100} %` +
       `${growth > TARGET ? '  above target' : ''}`,
   );
 } finally {
