@@ -1,13 +1,15 @@
 // Start-up benchmark, run by hand (npm run bench): the program against a bare
-// GTK + WebKitGTK window showing one static page from a custom scheme.
+// GTK + WebKitGTK window showing one static page from a custom scheme. Both
+// paint the same way: on the CPU where GL is software-rendered.
 //
 // Every time is measured from the start of the program's process, as the
 // kernel records it (/proc/<pid>/stat), so launching WebDriver is not counted:
 //   page load   the page's navigation start (performance.timeOrigin)
-//   first paint the page's first contentful paint
-//   drawn       the program: its frame drawn (the "frame-drawn" mark the root
-//               layout sets one frame after the frame appears); the bare
-//               window: the end of its page's load event
+//   first paint the first frame on screen: the page's first contentful paint
+//               (the program's loading screen, the bare page's heading)
+//   drawn       the "content-drawn" mark, set after the frame that first
+//               shows the content: the program's dashboard with its widgets
+//               (their fade-in not counted), the bare page's heading
 // Memory is the sum of the proportional set sizes (PSS) of the program and its
 // WebKit processes once the page has settled, so shared pages count once.
 // The two programs alternate run by run. Cold runs start on fresh data and
@@ -23,32 +25,13 @@ import { dirname, join, resolve } from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
-import { childrenOf, programPath, startDisplay, startDriver, stop } from '../lib/app.mjs';
+import { childrenOf, descendantsOf, programPath, pssKiB, startDisplay, startDriver, stop } from '../lib/app.mjs';
 
 const barePath = resolve(
   process.env.BARE_BIN ?? join(dirname(dirname(programPath)), 'platform', 'bench', 'bare_webview_bench'),
 );
 const runs = Number(process.env.RUNS ?? 10);
 const TARGETS = { paint: 1.2, drawn: 1.5, pss: 1.3 };
-
-async function descendants(pid) {
-  const all = [pid];
-  for (const child of await childrenOf(pid)) all.push(...(await descendants(child)));
-  return all;
-}
-
-async function pssKiB(pids) {
-  let total = 0;
-  for (const pid of pids) {
-    try {
-      const match = /^Pss:\s+(\d+) kB/m.exec(await readFile(`/proc/${pid}/smaps_rollup`, 'utf8'));
-      if (match) total += Number(match[1]);
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return total;
-}
 
 // Wall-clock start of a process in ms since the epoch: boot time plus the
 // process's start in clock ticks (100 per second on Linux).
@@ -60,26 +43,23 @@ async function processStartMs(pid) {
 }
 
 const MILESTONES = `
-  const paint = performance.getEntriesByType('paint');
-  const first = paint.find((e) => e.name === 'first-contentful-paint');
-  const frame = performance.getEntriesByName('frame-drawn')[0];
-  const navigation = performance.getEntriesByType('navigation')[0];
-  const drawn = arguments[0] ? frame?.startTime : navigation?.loadEventEnd || undefined;
-  if (!first || drawn === undefined) return null;
-  return { origin: performance.timeOrigin, paint: first.startTime, drawn };`;
+  const first = performance.getEntriesByName('first-contentful-paint')[0];
+  const drawn = performance.getEntriesByName('content-drawn')[0];
+  if (!first || !drawn) return null;
+  return { origin: performance.timeOrigin, paint: first.startTime, drawn: drawn.startTime };`;
 
-async function measure(binary, env, ours) {
+async function measure(binary, env) {
   const server = await startDriver(env);
   const capabilities = new Capabilities();
   capabilities.set('webkitgtk:browserOptions', { binary, args: ['--automation'] });
   const driver = await WebDriver.createSession(new Executor(new HttpClient(server.url)), capabilities);
   try {
-    const seen = await driver.wait(() => driver.executeScript(MILESTONES, ours), 30000, 'no paint was recorded');
+    const seen = await driver.wait(() => driver.executeScript(MILESTONES), 30000, 'no paint was recorded');
     // Settled: the page has drawn what it shows at start.
     await driver.wait(() => driver.executeScript('return document.readyState === "complete"'), 30000);
     const [program] = await childrenOf(server.process.pid);
     const started = await processStartMs(program);
-    const kib = await pssKiB(await descendants(program));
+    const kib = await pssKiB(await descendantsOf(program));
     return {
       load: seen.origin - started,
       paint: seen.origin + seen.paint - started,
@@ -122,8 +102,8 @@ const spread = (values) => `${Math.min(...values).toFixed(0)}–${Math.max(...va
 const display = await startDisplay();
 const root = await mkdtemp(join(tmpdir(), 'zelbora-bench-'));
 const programs = [
-  ['zelbora', programPath, true],
-  ['bare', barePath, false],
+  ['zelbora', programPath],
+  ['bare', barePath],
 ];
 
 async function folders(name) {
@@ -146,17 +126,17 @@ try {
   for (const state of ['cold', 'warm']) {
     const warmEnv = {};
     if (state === 'warm') {
-      for (const [name, binary, ours] of programs) {
+      for (const [name, binary] of programs) {
         warmEnv[name] = await folders(`${name}-warm`);
-        await measure(binary, warmEnv[name], ours);
+        await measure(binary, warmEnv[name]);
       }
     }
     for (let run = 0; run < runs; run++) {
       // Alternate which program goes first.
       const order = run % 2 ? [...programs].reverse() : programs;
-      for (const [name, binary, ours] of order) {
+      for (const [name, binary] of order) {
         const env = state === 'warm' ? warmEnv[name] : await folders(`${name}-cold-${run}`);
-        const result = await measure(binary, env, ours);
+        const result = await measure(binary, env);
         (results[`${state} ${name}`] ??= []).push(result);
         console.log(
           `${state} run ${String(run + 1).padStart(2)} ${name.padEnd(7)}` +

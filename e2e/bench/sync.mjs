@@ -6,9 +6,13 @@
 // client's own page size and again under a backend row cap of 100:
 //   the floors: one bulk insert of the same rows straight to the backend, and one
 //     paged read of them (the watermark, then pages as the client asks for them);
-//   A's upload, from the end of its sign-in until "Sincronizado" with every row on
-//     the server; B's download, from the end of its sign-in until its store file
-//     holds them all; each against its floor;
+//   A's upload, from the end of its sign-in (the callback's hand-over exited) until
+//     "Sincronizado" with every row on the server; B's download, from the end of its
+//     sign-in until its store holds them all (read through the store's own commands;
+//     the file, written 100 ms after the last change, is printed beside it); each
+//     against its floor;
+//   B's timeline: the page's sign-in and sync marks (callback, session, first poll,
+//     each page fetched and applied), in ms from the end of its sign-in;
 //   the store commands each page called over the bridge, per record;
 //   the backend's request counts by route over the two devices' part.
 import { signIn as signInUser } from '../../backend/tests/helpers.mjs';
@@ -110,6 +114,19 @@ const heldRecords = (app) =>
     Object.keys(FEATURES),
   );
 
+/** The page's sign-in and sync marks as "name +ms" from `since` (ms since the epoch), repeats joined. */
+async function marksSince(app, since) {
+  const marks = await app.driver.executeScript(
+    "return performance.getEntriesByType('mark').map((mark) => [mark.name, performance.timeOrigin + mark.startTime])",
+  );
+  const byName = new Map();
+  for (const [name, at] of marks) {
+    if (!name.startsWith('sign-in') && !name.startsWith('sync-')) continue;
+    byName.set(name, [...(byName.get(name) ?? []), Math.round(at - since)]);
+  }
+  return [...byName].map(([name, times]) => `${name} ${times.map((t) => (t < 0 ? t : `+${t}`)).join(' ')}`).join(', ');
+}
+
 async function device(opener, user, storeFile) {
   const app = await launch({ program: testModeProgramPath });
   if (storeFile) await app.restart({ storeFile });
@@ -140,12 +157,14 @@ async function run(opener, rowCap) {
     const callsA = (await storeCalls(a.app)) - a.callsBefore;
 
     b = await device(opener, user);
-    await waitUntil(async () => (await heldRecords(b.app)) === total, `B to hold all ${total} records`, DEADLINE);
+    // A short step: the download takes a few tenths of a second, the usual 100 ms would be a good part of it.
+    await waitUntil(async () => (await heldRecords(b.app)) === total, `B to hold all ${total} records`, DEADLINE, 5);
     const download = Date.now() - b.signedIn;
     const callsB = (await storeCalls(b.app)) - b.callsBefore;
     // The file on disk, read past the page (whose thread may still be drawing what arrived).
     await waitForStore(b.app, (c) => recordCount(c) === total, `B's store file to hold all ${total} records`, DEADLINE);
     const written = Date.now() - b.signedIn;
+    const timeline = await marksSince(b.app, b.signedIn);
 
     const counts = await backendTest('GET', '/requests');
     console.log(`\n${rowCap === null ? 'client page size (no row cap)' : `row cap ${rowCap}`}: ${total} records`);
@@ -154,6 +173,7 @@ async function run(opener, rowCap) {
     console.log(`  A: upload, sign-in done to "Sincronizado" ${seconds(upload)}  (${(upload / floor.insert).toFixed(1)}x its floor)`);
     console.log(`  B: download, sign-in done to all stored   ${seconds(download)}  (${(download / floor.read).toFixed(1)}x its floor)`);
     console.log(`     (its store file, written 100 ms after the last change, held them all after ${seconds(written)})`);
+    console.log(`  B's timeline from sign-in done (ms): ${timeline}`);
     console.log(`  store round trips per record: A ${(callsA / total).toFixed(3)} (${callsA}), B ${(callsB / total).toFixed(3)} (${callsB})`);
     console.log('  requests by route:');
     for (const [route, count] of Object.entries(counts).sort(([x], [y]) => x.localeCompare(y))) {

@@ -30,13 +30,15 @@
 //   await app.launchAgain(args)       // a later launch of the program in the same session
 //                                     //   environment; resolves with its exit code
 //   await app.quit()                  // ends program, driver and display; removes the folders
+//   await app.processes()             // pids of the program and of its WebKit processes
 //
 //   launchForFile(ready, options)     // launch() before a file's first test, quit() after its
 //                                     //   last; ready({ app, page }) gets it (page: pageOf(app))
 //
 // Lower-level pieces, for the start-up benchmark and tests that pass their own
 // program arguments: startDisplay(), startDriver(env), openSession(url, args),
-// createSession(url, browserOptions), invokeIn(driver, cmd, args), childrenOf(pid), stop(child).
+// createSession(url, browserOptions), invokeIn(driver, cmd, args), childrenOf(pid),
+// descendantsOf(pid), pssKiB(pids), stop(child).
 //
 // Each launch gets its own XDG_DATA_HOME, XDG_RUNTIME_DIR (0700) and XDG_DOWNLOAD_DIR. The program
 // is ../out/shell/zelbora unless ZELBORA_BIN names another; the test program is
@@ -180,6 +182,30 @@ export async function childrenOf(pid) {
   return children;
 }
 
+/** The process and every process below it. */
+export async function descendantsOf(pid) {
+  const all = [pid];
+  for (const child of await childrenOf(pid)) all.push(...(await descendantsOf(child)));
+  return all;
+}
+
+/**
+ * The sum of the processes' proportional set sizes in KiB: pages they share count once, split
+ * among them. A process that ended meanwhile counts 0.
+ */
+export async function pssKiB(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      const match = /^Pss:\s+(\d+) kB/m.exec(await readFile(`/proc/${pid}/smaps_rollup`, 'utf8'));
+      if (match) total += Number(match[1]);
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return total;
+}
+
 // Ends the session and waits for the program to be gone, so that a new one is
 // not taken for a second instance.
 async function closeSession(driver, driverPid) {
@@ -280,6 +306,12 @@ export async function launch({ program = programPath } = {}) {
       if (storeFile) await writeFile(join(this.dataDir, 'zelbora.json'), JSON.stringify(storeFile, null, 2));
       server = await startDriver(args ? { ...env, ZELBORA_AUTOMATION: '1' } : env);
       this.driver = await openSession(server.url, args, program);
+    },
+
+    async processes() {
+      const pids = [];
+      for (const program of await childrenOf(server.process.pid)) pids.push(...(await descendantsOf(program)));
+      return pids;
     },
 
     launchAgain(args) {

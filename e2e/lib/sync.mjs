@@ -11,7 +11,7 @@
 //   await waitForStore(app, check, what)  // the store file once check(contents) holds
 //   await serverRows(app, filters)        // sync_entities rows as app's user, e.g. { entity_id }
 //   await apiStop(); await apiStart()     // the stand-in's HTTP part down and up again
-//   await waitUntil(check, what)          // polls check() until it is truthy
+//   await waitUntil(check, what)          // polls check() until it is truthy (every 100 ms)
 //   await setOnline(app, false)           // the page's network flag, through the window's events
 //   await failOnce(route, pass)           // the stand-in answers one request of route with 503
 import assert from 'node:assert/strict';
@@ -32,13 +32,13 @@ export const CONFLICTS = 'ZELBORA_V2_UNRESOLVED_CONFLICTS';
 const SESSION_KEY = 'sb-127-auth-token';
 const backendScript = fileURLToPath(new URL('../../scripts/backend.sh', import.meta.url));
 
-export async function waitUntil(check, what, timeout = SYNC_WAIT) {
+export async function waitUntil(check, what, timeout = SYNC_WAIT, stepMs = 100) {
   const start = Date.now();
   for (;;) {
     const value = await check();
     if (value) return value;
     if (Date.now() - start > timeout) assert.fail(`timed out waiting for ${what}`);
-    await new Promise((done) => setTimeout(done, 100));
+    await new Promise((done) => setTimeout(done, stepMs));
   }
 }
 

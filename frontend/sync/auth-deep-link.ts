@@ -24,8 +24,10 @@ export class AuthDeepLinkIntake {
 		}
 		if (!code || code === this.codeInFlight) return;
 		this.codeInFlight = code;
+		performance.mark('sign-in-callback');
 		try {
 			const { error } = await this.exchangeCodeForSession(code);
+			performance.mark('sign-in-session');
 			if (error) console.error('[deep-link] exchangeCodeForSession error:', describe(error));
 		} finally {
 			this.codeInFlight = null;

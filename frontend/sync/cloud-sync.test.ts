@@ -276,6 +276,26 @@ describe('remote apply', () => {
 	});
 });
 
+describe('semester rows', () => {
+	// [case, what the user does once signed in, the semester rows' sequences on the server after]
+	const cases: [string, (root: DataLayer['root']) => Promise<void> | void, Record<string, number>][] = [
+		["a new device switching to the account's semester", () => {}, { x: 1, y: 2 }],
+		['selecting a synced semester', (root) => root.select('x'), { x: 1, y: 2 }],
+		['renaming a synced semester', (root) => root.rename('x', 'Otoño II'), { x: 4, y: 2 }]
+	];
+	it.each(cases)('%s sends only what changed', async (_name, act, sequences) => {
+		const table = new FakeTable();
+		remote(table, 'x', 'semesters', 'x', { name: 'Otoño' });
+		remote(table, 'y', 'semesters', 'y', { name: 'Invierno' });
+		remote(table, 'x', 'ramos', 'r1', course('Cálculo'));
+		const { root, settled } = await signedIn({}, table);
+		await act(root);
+		await settled();
+		const semesters = table.rows.filter((r) => r.feature === 'semesters');
+		expect(Object.fromEntries(semesters.map((r) => [r.entity_id, r.sequence]))).toEqual(sequences);
+	});
+});
+
 describe("pulled rows' last known keys", () => {
 	// [case, stored last known (seq, payload), pulled row sequence, stored after, applied]
 	it.each([

@@ -183,6 +183,24 @@ describe('pull', () => {
 		expect(table.calls).toEqual({ getWatermark: 1, changesSince: requests });
 	});
 
+	it('the next page is asked for while a page is applied, and the watermark moves only with each apply', async () => {
+		const { table, adapter, value } = setUp({}, { pageSize: 5 });
+		twelve(table);
+		let release = () => {};
+		const applied: string[][] = [];
+		adapter.onRemoteChanges(async (events) => {
+			if (applied.length === 0) await new Promise<void>((done) => (release = done));
+			applied.push(events.map((e) => e.entityId));
+		});
+		const connecting = adapter.connect();
+		await vi.waitFor(() => expect(table.calls.changesSince).toBe(2));
+		expect([applied, value(watermarkKey('u1'))]).toEqual([[], undefined]);
+		release();
+		await connecting;
+		expect(applied.flat()).toEqual(Array.from({ length: 12 }, (_, i) => `r${i + 1}`));
+		expect([table.calls.changesSince, value(watermarkKey('u1'))]).toEqual([3, 12]);
+	});
+
 	it('a quiet poll is one request', async () => {
 		const { table, adapter } = setUp({ [watermarkKey('u1')]: 12 });
 		twelve(table);

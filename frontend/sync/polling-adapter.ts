@@ -188,6 +188,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 		this.uploaded = false;
 		this._connected = true;
 		console.log('[Sync:Polling] connect', { userId: user.id, deviceWatermark });
+		performance.mark('sync-connected');
 		await this._tick();
 		if (generation === this.generation) this.schedule();
 	}
@@ -265,8 +266,12 @@ export class PollingSyncAdapter implements SyncAdapter {
 		const userId = this._userId;
 		if (!userId || !this._connected || generation !== this.generation) return;
 		try {
+			// Marked for a connection's first pull only: the page's timeline is not to grow with every poll.
+			const mark = (name: string) => !this.uploaded && performance.mark(name);
+			mark('sync-poll');
 			await this.sendUnsent();
 			for await (const { changes, watermark } of this.pages(this._deviceWatermark)) {
+				mark('sync-page-fetched');
 				if (generation !== this.generation) return;
 				if (changes.length > 0) {
 					const handler = this._remoteHandler;
@@ -277,6 +282,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 				}
 				this._deviceWatermark = watermark;
 				await this.store.save(watermarkKey(userId), watermark);
+				mark('sync-page-applied');
 			}
 			if (generation !== this.generation) return;
 			if (!this.uploaded && this.caughtUpHandler) {
@@ -316,23 +322,33 @@ export class PollingSyncAdapter implements SyncAdapter {
 	 * Pages through the rows above `from` until the `max_sequence` read first; each page's
 	 * watermark is the highest sequence received so far, this device's rows and bad rows
 	 * included. The rows' last known keys are left to the apply, which stores them once it
-	 * holds the records.
+	 * holds the records. The next page is asked for as soon as a page has arrived, so it
+	 * travels while this one is applied; a row it holds that the apply outdates is skipped
+	 * by the apply, which compares sequences.
 	 */
 	private async *pages(from: number): AsyncGenerator<PullResult> {
 		const userId = this._userId;
 		if (!userId) return;
 		const max = ok(await this.table.getWatermark(userId));
+		const pageAbove = (cursor: number) => {
+			const page = this.table.changesSince(userId, cursor, this.pageSize);
+			// A page asked for ahead is dropped unread when the tick ends before it.
+			page.catch(() => undefined);
+			return page;
+		};
 		let cursor = from;
-		while (cursor < max) {
-			const rows = ok(await this.table.changesSince(userId, cursor, this.pageSize));
+		let next = cursor < max ? pageAbove(cursor) : null;
+		while (next) {
+			const rows = ok(await next);
 			const before = cursor;
+			for (const row of rows) if (Number.isFinite(row.sequence)) cursor = Math.max(cursor, row.sequence);
+			if (cursor === before) return;
+			next = cursor < max ? pageAbove(cursor) : null;
 			const changes: RemoteEvent[] = [];
 			for (const row of rows) {
-				if (Number.isFinite(row.sequence)) cursor = Math.max(cursor, row.sequence);
 				const event = await this.takeRow(row);
 				if (event) changes.push(event);
 			}
-			if (cursor === before) return;
 			yield { changes, watermark: cursor };
 		}
 	}
@@ -343,7 +359,8 @@ export class PollingSyncAdapter implements SyncAdapter {
 			console.warn('[Sync:Polling] row skipped:', problem, row);
 			return null;
 		}
-		const payload = row.payload === null ? null : mendedPayload(row.feature, row.entity_id, row.payload);
+		// rowProblem let only a record or null through.
+		const payload = row.payload === null ? null : mendedPayload(row.feature, row.entity_id, row.payload as JsonRecord);
 		if (row.payload !== null && payload === null) {
 			console.warn('[Sync:Polling] row skipped: a record this device cannot show', row);
 			return null;

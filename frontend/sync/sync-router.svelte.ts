@@ -218,6 +218,7 @@ export class SyncRouter {
 		this._setStatus(adapter.id === 'noop' ? 'disconnected' : 'connecting');
 		try {
 			this.listenTo(adapter);
+			performance.mark('sync-adapter-set');
 			// The first poll, its apply and then the initial upload end inside connect: a new
 			// device's empty placeholder yields to the account's semesters.
 			await adapter.connect();
@@ -283,6 +284,8 @@ export class SyncRouter {
 			if (event.action === 'deleted' && !this._pushedSemesters.has(id)) return;
 			const payload = event.action === 'deleted' ? null : this.root.toOne(id);
 			if (payload === null && event.action !== 'deleted') return;
+			// A selection announces its semester too: a row as last synced has nothing to send.
+			if (payload !== null && (await this.semesterAsSynced(id, payload))) return;
 			const result = await this._trackedPush({ ...event, semesterId: id, payload });
 			if (result.accepted) await this.markPushed(id);
 			else if (result.conflict) await appendConflict(this.store, result.conflict);
@@ -293,6 +296,10 @@ export class SyncRouter {
 		if (payload === null && event.action !== 'deleted') return;
 		const result = await this._trackedPush({ ...event, payload });
 		if (!result.accepted && result.conflict) await appendConflict(this.store, result.conflict);
+	}
+
+	private async semesterAsSynced(id: string, semester: Semester): Promise<boolean> {
+		return (await this.knownSequence(id, 'semesters', id)) > 0 && valuesEqual(semester, await this.knownPayload(id, 'semesters', id));
 	}
 
 	/** A record's semester row goes to the server before the record's first change. */

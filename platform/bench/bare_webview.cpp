@@ -1,17 +1,22 @@
 // The yardstick for the start-up benchmark: a bare GTK window with one web view
-// showing one static page from a custom scheme. With --automation WebKitWebDriver
-// can drive it, as it drives the program.
+// showing one static page from a custom scheme, painting as the program does.
+// With --automation WebKitWebDriver can drive it, as it drives the program.
 #include <webkit2/webkit2.h>
 
 #include <cstring>
 #include <string>
+
+#include "platform/painting.hpp"
 
 namespace {
 
 constexpr char page[] =
     "<!doctype html><html lang=\"es\"><head><meta charset=\"utf-8\"><title>bare</title></head>"
     "<body style=\"margin:0;background:#1d232a;color:#a6adbb;font-family:sans-serif\">"
-    "<h1 style=\"padding:16px\">Bare web view</h1></body></html>";
+    "<h1 style=\"padding:16px\">Bare web view</h1>"
+    // Drawn: as the program marks its start page, after the frame that shows the content.
+    "<script>requestAnimationFrame(() => setTimeout(() => performance.mark('content-drawn')))</script>"
+    "</body></html>";
 
 WebKitWebView* view = nullptr;
 
@@ -25,6 +30,7 @@ void answer(WebKitURISchemeRequest* request, gpointer) {
 
 int main(int argc, char** argv) {
     const bool automation = argc > 1 && std::strcmp(argv[1], "--automation") == 0;
+    platform::choose_page_painting();
     if (!gtk_init_check(nullptr, nullptr)) return 101;
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_register_uri_scheme(context, "bench", answer, nullptr, nullptr);

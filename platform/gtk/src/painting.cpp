@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "runtime.hpp"
+#include "platform/painting.hpp"
 
 namespace platform {
 namespace {

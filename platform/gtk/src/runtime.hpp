@@ -11,6 +11,7 @@
 #include "platform/dispatcher.hpp"
 #include "platform/event_hub.hpp"
 #include "platform/page_crash_policy.hpp"
+#include "platform/painting.hpp"
 #include "platform/plugin.hpp"
 #include "platform/shell.hpp"
 
@@ -93,10 +94,6 @@ void install_close_guard(Runtime& runtime, GtkWindow* window);
 
 // page_process.cpp: reloads the start page when the page process ends.
 void install_page_process_watch(Runtime& runtime, WebKitWebView* view);
-
-// painting.cpp: paints pages on the CPU where GL is software-rendered; before
-// any thread or page process starts.
-void choose_page_painting();
 
 // asset_scheme.cpp: serves the embedded front end under app://localhost/.
 void register_asset_scheme(WebKitWebContext* context, const config::EmbeddedAssetTable& assets);

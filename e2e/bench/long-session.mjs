@@ -1,0 +1,101 @@
+// Long-session memory benchmark, run by hand: the program on a filled store (8 courses, 60 weekly
+// entries, 80 events, 100 to-dos, 8 scenarios) moves from section to section without pause, as
+// fast as each section draws, and the sum of its processes' proportional set sizes (PSS) is
+// printed every minute. The first minute warms up (first visits, compiled code) and is not
+// counted.
+//
+// The page's collector lets memory rise and fall by a hundred MiB between collections, so one
+// reading a minute says more about when the last collection ran than about what stays. PSS is
+// read every few seconds; each minute prints its lowest and highest reading. What a visit leaves
+// alive raises the lowest: growth is the last minute's lowest against the first minute's.
+//
+//   MINUTES   measured minutes after the warm-up (default 20)
+//
+// Target: growth at most 10 %.
+import { loadavg } from 'node:os';
+import { readFile } from 'node:fs/promises';
+
+import { launch, pssKiB } from '../lib/app.mjs';
+import { filledStore } from '../lib/filled-store.mjs';
+import { pageOf } from '../lib/page.mjs';
+import { clickTimer, SECTIONS } from '../lib/sections.mjs';
+
+const minutes = Number(process.env.MINUTES ?? 20);
+const WARM_UP_MS = 60_000;
+const SAMPLE_MS = 5_000;
+const TARGET = 0.1;
+
+const mib = (kib) => (kib / 1024).toFixed(1);
+const command = (pid) => readFile(`/proc/${pid}/comm`, 'utf8').then((text) => text.trim(), () => '');
+
+async function memory(app) {
+  const pids = await app.processes();
+  const page = [];
+  for (const pid of pids) if ((await command(pid)).startsWith('WebKitWebProces')) page.push(pid);
+  return { total: await pssKiB(pids), page: await pssKiB(page) };
+}
+
+const app = await launch();
+try {
+  const page = pageOf(app);
+  await page.frameReady();
+  await page.seedStore(filledStore());
+  const timer = clickTimer(app, page);
+
+  let visits = 0;
+  let next = 0;
+  // A click that does not navigate is reported, not fatal: the session goes on from where it is.
+  let lost = 0;
+  const visit = async () => {
+    const section = SECTIONS[next++ % SECTIONS.length];
+    const from = await page.path();
+    if (from === section.path) return;
+    try {
+      await timer.openSection(section.id);
+      visits++;
+    } catch (error) {
+      if (error.name !== 'TimeoutError') throw error;
+      lost++;
+      console.log(`a click on "${section.id}" did not navigate from ${from} (now at ${await page.path()}); ${lost} so far`);
+    }
+  };
+  // Visits for `ms`, reading memory every SAMPLE_MS; the lowest and highest readings.
+  const runFor = async (ms) => {
+    const end = Date.now() + ms;
+    let low = null;
+    let high = null;
+    let sampleAt = 0;
+    while (Date.now() < end) {
+      if (Date.now() >= sampleAt) {
+        const reading = await memory(app);
+        if (!low || reading.total < low.total) low = reading;
+        if (!high || reading.total > high.total) high = reading;
+        sampleAt = Date.now() + SAMPLE_MS;
+      }
+      await visit();
+    }
+    return { low, high };
+  };
+  const line = (label, { low, high }) =>
+    console.log(
+      `${label.padEnd(13)} PSS lowest ${mib(low.total).padStart(6)} MiB (page process ${mib(low.page).padStart(6)})` +
+        `  highest ${mib(high.total).padStart(6)} MiB  visits ${String(visits).padStart(5)}  load ${loadavg()[0].toFixed(1)}`,
+    );
+
+  line('warm-up', await runFor(WARM_UP_MS));
+  let first;
+  let last;
+  for (let minute = 1; minute <= minutes; minute++) {
+    last = await runFor(60_000);
+    first ??= last;
+    line(`minute ${minute}`, last);
+  }
+  const growth = last.low.total / first.low.total - 1;
+  console.log(
+    `\ngrowth of the lowest reading over ${minutes} min: ${(growth * 100).toFixed(1)} %` +
+      ` (${mib(last.low.total - first.low.total)} MiB, ${visits} visits, ${lost} lost clicks); target at most ${TARGET * 100} %` +
+      `${growth > TARGET ? '  above target' : ''}`,
+  );
+} finally {
+  await app.quit();
+}

@@ -1,0 +1,79 @@
+// Section benchmark, run by hand: on a filled store (8 courses, 60 weekly entries, 80 events,
+// 100 to-dos, 8 scenarios), the time from a click on a section's entry until its content is
+// drawn, for the first visit after start and for later visits, beside the floor: a click on a
+// bench-only button that changes one text. Each run starts the program afresh; the first visits
+// go round the sections from a different one each run, since a first visit also loads code that
+// later first visits share. The dashboard is the start page, so its "first" visit is its first
+// return to it.
+//
+//   RUNS   program starts (default 3); LATER  rounds of later visits a run (default 3)
+//
+// Targets: later visits at most 5x the floor, first visits at most 15x.
+import { loadavg } from 'node:os';
+
+import { launch } from '../lib/app.mjs';
+import { filledStore } from '../lib/filled-store.mjs';
+import { pageOf } from '../lib/page.mjs';
+import { clickTimer, SECTIONS } from '../lib/sections.mjs';
+
+const runs = Number(process.env.RUNS ?? 3);
+const laterRounds = Number(process.env.LATER ?? 3);
+const TARGETS = { first: 15, later: 5 };
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const spread = (values) => `${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}`;
+
+const first = new Map(SECTIONS.map((s) => [s.id, []]));
+const later = new Map(SECTIONS.map((s) => [s.id, []]));
+const floor = [];
+
+const app = await launch();
+try {
+  const page = pageOf(app);
+  await page.frameReady();
+  // Seeding restarts the program, so every run below starts it afresh on the filled store.
+  await page.seedStore(filledStore());
+  const timer = clickTimer(app, page);
+  // The start page is the dashboard; the order of first visits turns by one section a run.
+  const others = SECTIONS.filter((s) => s.path !== '/');
+  for (let run = 0; run < runs; run++) {
+    if (run > 0) await page.restart();
+    const order = [...others.slice(run % others.length), ...others.slice(0, run % others.length)];
+    for (const section of [...order, SECTIONS[0]]) {
+      first.get(section.id).push((await timer.openSection(section.id)).ms);
+      floor.push((await timer.floor()).ms);
+    }
+    for (let round = 0; round < laterRounds; round++) {
+      for (const section of [...order, SECTIONS[0]]) {
+        later.get(section.id).push((await timer.openSection(section.id)).ms);
+        floor.push((await timer.floor()).ms);
+      }
+    }
+    console.log(`run ${run + 1} of ${runs} done, load average ${loadavg()[0].toFixed(1)}`);
+  }
+} finally {
+  await app.quit();
+}
+
+const floorMs = median(floor);
+console.log(`\nfloor (one text changed): median ${floorMs.toFixed(1)} ms (${spread(floor)}), ${floor.length} clicks`);
+console.log(`${'section'.padEnd(11)} ${'first ms'.padStart(9)} ${'x floor'.padStart(8)}   ${'later ms'.padStart(9)} ${'x floor'.padStart(8)}   spread first | later`);
+const above = [];
+for (const { id } of SECTIONS) {
+  const f = median(first.get(id));
+  const l = median(later.get(id));
+  if (f / floorMs > TARGETS.first) above.push(`${id} first`);
+  if (l / floorMs > TARGETS.later) above.push(`${id} later`);
+  console.log(
+    `${id.padEnd(11)} ${f.toFixed(0).padStart(9)} ${(f / floorMs).toFixed(1).padStart(8)}   ${l.toFixed(0).padStart(9)} ${(l / floorMs).toFixed(1).padStart(8)}` +
+      `   ${spread(first.get(id))} | ${spread(later.get(id))}`,
+  );
+}
+console.log(
+  `targets: first visits at most ${TARGETS.first}x, later visits at most ${TARGETS.later}x the floor;` +
+    ` ${above.length ? `above: ${above.join(', ')}` : 'all met'}; load average ${loadavg()[0].toFixed(1)}`,
+);

@@ -1,0 +1,78 @@
+// The sections as the benchmarks visit them, and a timer in the page for a click until what it
+// changes is drawn. Over a launched program (lib/app.mjs) and its page helpers (lib/page.mjs).
+//
+//   const timer = clickTimer(app, page);
+//   await timer.openSection('notas')        // { ms }: click on the entry until its content is drawn
+//   await timer.floor()                     // { ms }: click on a bench-only button changing one text
+//
+// "Drawn" is taken after the next animation frame once the content is in the page: the frame
+// that shows it has then been rendered.
+
+/** Section id (the navigation's data-section), its address and an element only its content has, with the filled store. */
+export const SECTIONS = [
+  { id: 'zelbora', path: '/', content: 'main .section .time-badge' },
+  { id: 'horarios', path: '/horarios/', content: 'main .section [data-block-id]' },
+  { id: 'notas', path: '/notas/', content: 'main .section [data-escenario]' },
+  { id: 'calendario', path: '/calendario/', content: 'main .section .cells [data-date]' },
+  { id: 'pendientes', path: '/pendientes/', content: 'main .section [data-todo-id]' },
+  { id: 'ramos', path: '/ramos/', content: 'main .section [data-course]' },
+  { id: 'config', path: '/configuracion/', content: 'main .section #apariencia' },
+];
+
+// Waits in the page for `check` to hold after the next click, then for the frame after it.
+// The promise is kept on window so that the driver can click meanwhile.
+const ARM = `
+  const [kind, arg] = arguments;
+  const check = kind === 'selector'
+    ? () => document.querySelector(arg) !== null
+    : () => document.querySelector('[data-bench-floor] span')?.textContent === arg;
+  window.__benchTiming = new Promise((done) => {
+    addEventListener('click', () => {
+      const start = performance.now();
+      const drawn = () => requestAnimationFrame(() => setTimeout(() => done(performance.now() - start)));
+      if (check()) return drawn();
+      const watch = new MutationObserver(() => {
+        if (!check()) return;
+        watch.disconnect();
+        drawn();
+      });
+      watch.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    }, { capture: true, once: true });
+  });`;
+
+const READ = `
+  const done = arguments[arguments.length - 1];
+  window.__benchTiming.then((ms) => done(ms));`;
+
+// A fixed corner button whose click changes one text, drawn without the page's framework.
+const FLOOR_BUTTON = `
+  if (document.querySelector('[data-bench-floor]')) return;
+  const button = document.createElement('button');
+  button.dataset.benchFloor = '';
+  button.style.cssText = 'position:fixed;right:4px;bottom:4px;z-index:99;font-size:10px';
+  const text = document.createElement('span');
+  text.textContent = '0';
+  button.append(text);
+  button.addEventListener('click', () => (text.textContent = String(Number(text.textContent) + 1)));
+  document.body.append(button);`;
+
+export function clickTimer(app, page) {
+  const driver = () => app.driver;
+  const timed = async (kind, arg, click) => {
+    await driver().executeScript(ARM, kind, arg);
+    await click();
+    return { ms: await driver().executeAsyncScript(READ) };
+  };
+  return {
+    openSection(id) {
+      const section = SECTIONS.find((s) => s.id === id);
+      return timed('selector', section.content, () => page.openSection(id));
+    },
+
+    async floor() {
+      await driver().executeScript(FLOOR_BUTTON);
+      const now = await driver().executeScript('return document.querySelector("[data-bench-floor] span").textContent');
+      return timed('text', String(Number(now) + 1), () => page.click(driver().findElement({ css: '[data-bench-floor]' })));
+    },
+  };
+}
