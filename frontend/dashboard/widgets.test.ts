@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Escenario, EscenarioResult, Pair, Ramo, ScheduleEvent, Todo } from '../data';
 import {
 	browse,
+	byCourse,
 	calendarEntryLink,
 	CHART,
 	clockText,
@@ -257,7 +258,7 @@ function scenario(id: string, ramoId: string | undefined, lastResult: Partial<Es
 
 describe('probability rows', () => {
 	const rowsOf = (scenarios: Escenario[]) =>
-		probabilityRows(courses, (id) => scenarios.filter((s) => s.ramoId === id)).map(
+		probabilityRows(courses, byCourse(scenarios)).map(
 			({ id, label, barCls, pctText, prob }) => ({ id, label, barCls, pctText, prob })
 		);
 
@@ -375,7 +376,7 @@ describe('to-do summary', () => {
 			todos,
 			todos.filter((t) => t.completed),
 			courses,
-			(id) => todos.filter((t) => t.ramoId === id)
+			byCourse(todos)
 		);
 
 	it('three to-dos with one done; one without a course counts under "Otros"', () => {

@@ -17,6 +17,18 @@ export type CourseLookup = (id: string) => Ramo | undefined;
 
 const FALLBACK_COURSE_COLOR = 'var(--color-primary-100)';
 
+/** Records grouped by course in one pass, so that each course's share is a lookup; store order is kept. */
+export function byCourse<T extends { ramoId?: string }>(records: Iterable<T>): (ramoId: string) => readonly T[] {
+	const groups = new Map<string, T[]>();
+	for (const record of records) {
+		if (record.ramoId === undefined) continue;
+		const group = groups.get(record.ramoId);
+		if (group) group.push(record);
+		else groups.set(record.ramoId, [record]);
+	}
+	return (ramoId) => groups.get(ramoId) ?? [];
+}
+
 export function courseColor(lookup: CourseLookup, ramoId: string | undefined): string {
 	const course = ramoId ? lookup(ramoId) : undefined;
 	return course ? safeColor(course.color) : FALLBACK_COURSE_COLOR;
