@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Escenario, EscenarioResult, Pair, Ramo, ScheduleEvent, Todo } from '../data';
+import { ChangeBus } from '../data/change-bus';
+import { ScheduleManager } from '../data/collections.svelte';
 import {
 	browse,
 	byCourse,
@@ -9,6 +11,7 @@ import {
 	countdownText,
 	dateText,
 	dayLoads,
+	eventsByDay,
 	loadChart,
 	monthLabels,
 	MONTH_OFFSET_LIMIT,
@@ -210,6 +213,25 @@ describe('monthly load chart', () => {
 		expect(chart.todayX).toBeCloseTo(10 + (14 / 29) * 985);
 		expect(chart.dayLabels.map((l) => l.anchor)).toEqual(['start', ...Array(28).fill('middle'), 'end']);
 		expect(chart.line.split(' ')[1]).toBe(`${chart.points[1].x},8`);
+	});
+
+	it('each day holds the events the schedule gives for that date, in store order', () => {
+		const schedule = new ScheduleManager(new ChangeBus('device-test'));
+		const events = [
+			weekly('10:00', '11:00', { daysOfWeek: [1, 3] }),
+			oneOff('2026-06-03', '09:00'),
+			weekly('12:00', '13:00', { daysOfWeek: [3], recurrenceStart: '2026-06-10', recurrenceEnd: '2026-06-17' }),
+			oneOff('2026-07-01', '09:00'),
+			// Dated on a Thursday and weekly on Wednesdays: both.
+			weekly('14:00', undefined, { daysOfWeek: [3], date: '2026-06-04', recurrenceEnd: '2026-06-10' }),
+			oneOff('2026-06-03', '18:00', undefined, { daysOfWeek: [] })
+		];
+		schedule.fromSerial(events.map((e) => [e.id, e]));
+		const eventsOn = eventsByDay(june, events, (e, date) => schedule.isActiveOnDate(e, date));
+		for (const { date } of dayLoads(june, empty)) {
+			expect(eventsOn(date).map((e) => e.id), date).toEqual(schedule.getByDate(date).map((e) => e.id));
+		}
+		expect(eventsOn('2026-06-03')).toHaveLength(4);
 	});
 
 	it('the today line on day 1 stands at x 10', () => {

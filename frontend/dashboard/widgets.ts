@@ -238,6 +238,29 @@ export function dayLoads(month: Date, eventsOn: (date: string) => readonly unkno
 	return loads;
 }
 
+/**
+ * The events active on each day of the month, in store order. An event without weekdays is
+ * active on its date alone, so it is placed there; only weekly events are checked day by day.
+ */
+export function eventsByDay(
+	month: Date,
+	events: Iterable<ScheduleEvent>,
+	isActiveOn: (event: ScheduleEvent, date: string) => boolean
+): (date: string) => readonly ScheduleEvent[] {
+	const days = new Map<string, ScheduleEvent[]>();
+	for (let day = 1; day <= getDaysInMonth(month); day++) {
+		days.set(dateText(new Date(month.getFullYear(), month.getMonth(), day)), []);
+	}
+	for (const event of events) {
+		if (event.daysOfWeek?.length) {
+			for (const [date, list] of days) if (isActiveOn(event, date)) list.push(event);
+		} else if (event.date !== undefined) {
+			days.get(event.date)?.push(event);
+		}
+	}
+	return (date) => days.get(date) ?? [];
+}
+
 const shortMonth = new Intl.DateTimeFormat('es-ES', { month: 'short', year: 'numeric' });
 const longMonth = new Intl.DateTimeFormat('es-ES', { month: 'long', year: 'numeric' });
 
