@@ -224,14 +224,15 @@ describe('monthly load chart', () => {
 			oneOff('2026-07-01', '09:00'),
 			// Dated on a Thursday and weekly on Wednesdays: both.
 			weekly('14:00', undefined, { daysOfWeek: [3], date: '2026-06-04', recurrenceEnd: '2026-06-10' }),
-			oneOff('2026-06-03', '18:00', undefined, { daysOfWeek: [] })
+			oneOff('2026-06-03', '18:00', undefined, { daysOfWeek: [] }),
+			weekly('16:00', '17:00', { daysOfWeek: [7] })
 		];
 		schedule.fromSerial(events.map((e) => [e.id, e]));
 		const eventsOn = eventsByDay(june, events, (e, date) => schedule.isActiveOnDate(e, date));
 		for (const { date } of dayLoads(june, empty)) {
 			expect(eventsOn(date).map((e) => e.id), date).toEqual(schedule.getByDate(date).map((e) => e.id));
 		}
-		expect(eventsOn('2026-06-03')).toHaveLength(4);
+		expect([eventsOn('2026-06-03').length, eventsOn('2026-06-28').length]).toEqual([4, 1]);
 	});
 
 	it('the today line on day 1 stands at x 10', () => {

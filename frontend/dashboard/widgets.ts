@@ -240,25 +240,32 @@ export function dayLoads(month: Date, eventsOn: (date: string) => readonly unkno
 
 /**
  * The events active on each day of the month, in store order. An event without weekdays is
- * active on its date alone, so it is placed there; only weekly events are checked day by day.
+ * active on its date alone, so it is placed there; a weekly one is checked only on its date
+ * and on the days of its weekdays (1 Monday .. 7 Sunday), as it can be active on no other.
  */
 export function eventsByDay(
 	month: Date,
 	events: Iterable<ScheduleEvent>,
 	isActiveOn: (event: ScheduleEvent, date: string) => boolean
 ): (date: string) => readonly ScheduleEvent[] {
-	const days = new Map<string, ScheduleEvent[]>();
+	const days: { date: string; weekday: number; events: ScheduleEvent[] }[] = [];
 	for (let day = 1; day <= getDaysInMonth(month); day++) {
-		days.set(dateText(new Date(month.getFullYear(), month.getMonth(), day)), []);
+		const value = new Date(month.getFullYear(), month.getMonth(), day);
+		days.push({ date: dateText(value), weekday: value.getDay() || 7, events: [] });
 	}
+	const byDate = new Map(days.map((day) => [day.date, day.events]));
 	for (const event of events) {
-		if (event.daysOfWeek?.length) {
-			for (const [date, list] of days) if (isActiveOn(event, date)) list.push(event);
+		const weekdays = event.daysOfWeek;
+		if (weekdays?.length) {
+			for (const day of days) {
+				const candidate = day.date === event.date || weekdays.includes(day.weekday);
+				if (candidate && isActiveOn(event, day.date)) day.events.push(event);
+			}
 		} else if (event.date !== undefined) {
-			days.get(event.date)?.push(event);
+			byDate.get(event.date)?.push(event);
 		}
 	}
-	return (date) => days.get(date) ?? [];
+	return (date) => byDate.get(date) ?? [];
 }
 
 const shortMonth = new Intl.DateTimeFormat('es-ES', { month: 'short', year: 'numeric' });
