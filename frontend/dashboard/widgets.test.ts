@@ -1,13 +1,17 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Escenario, EscenarioResult, Pair, Ramo, ScheduleEvent, Todo } from '../data';
+import { ChangeBus } from '../data/change-bus';
+import { ScheduleManager } from '../data/collections.svelte';
 import {
 	browse,
+	byCourse,
 	calendarEntryLink,
 	CHART,
 	clockText,
 	countdownText,
 	dateText,
 	dayLoads,
+	eventsByDay,
 	loadChart,
 	monthLabels,
 	MONTH_OFFSET_LIMIT,
@@ -211,6 +215,26 @@ describe('monthly load chart', () => {
 		expect(chart.line.split(' ')[1]).toBe(`${chart.points[1].x},8`);
 	});
 
+	it('each day holds the events the schedule gives for that date, in store order', () => {
+		const schedule = new ScheduleManager(new ChangeBus('device-test'));
+		const events = [
+			weekly('10:00', '11:00', { daysOfWeek: [1, 3] }),
+			oneOff('2026-06-03', '09:00'),
+			weekly('12:00', '13:00', { daysOfWeek: [3], recurrenceStart: '2026-06-10', recurrenceEnd: '2026-06-17' }),
+			oneOff('2026-07-01', '09:00'),
+			// Dated on a Thursday and weekly on Wednesdays: both.
+			weekly('14:00', undefined, { daysOfWeek: [3], date: '2026-06-04', recurrenceEnd: '2026-06-10' }),
+			oneOff('2026-06-03', '18:00', undefined, { daysOfWeek: [] }),
+			weekly('16:00', '17:00', { daysOfWeek: [7] })
+		];
+		schedule.fromSerial(events.map((e) => [e.id, e]));
+		const eventsOn = eventsByDay(june, events, (e, date) => schedule.isActiveOnDate(e, date));
+		for (const { date } of dayLoads(june, empty)) {
+			expect(eventsOn(date).map((e) => e.id), date).toEqual(schedule.getByDate(date).map((e) => e.id));
+		}
+		expect([eventsOn('2026-06-03').length, eventsOn('2026-06-28').length]).toEqual([4, 1]);
+	});
+
 	it('the today line on day 1 stands at x 10', () => {
 		expect(loadChart(dayLoads(june, empty), 1).todayX).toBe(10);
 	});
@@ -257,7 +281,7 @@ function scenario(id: string, ramoId: string | undefined, lastResult: Partial<Es
 
 describe('probability rows', () => {
 	const rowsOf = (scenarios: Escenario[]) =>
-		probabilityRows(courses, (id) => scenarios.filter((s) => s.ramoId === id)).map(
+		probabilityRows(courses, byCourse(scenarios)).map(
 			({ id, label, barCls, pctText, prob }) => ({ id, label, barCls, pctText, prob })
 		);
 
@@ -375,7 +399,7 @@ describe('to-do summary', () => {
 			todos,
 			todos.filter((t) => t.completed),
 			courses,
-			(id) => todos.filter((t) => t.ramoId === id)
+			byCourse(todos)
 		);
 
 	it('three to-dos with one done; one without a course counts under "Otros"', () => {

@@ -17,6 +17,18 @@ export type CourseLookup = (id: string) => Ramo | undefined;
 
 const FALLBACK_COURSE_COLOR = 'var(--color-primary-100)';
 
+/** Records grouped by course in one pass, so that each course's share is a lookup; store order is kept. */
+export function byCourse<T extends { ramoId?: string }>(records: Iterable<T>): (ramoId: string) => readonly T[] {
+	const groups = new Map<string, T[]>();
+	for (const record of records) {
+		if (record.ramoId === undefined) continue;
+		const group = groups.get(record.ramoId);
+		if (group) group.push(record);
+		else groups.set(record.ramoId, [record]);
+	}
+	return (ramoId) => groups.get(ramoId) ?? [];
+}
+
 export function courseColor(lookup: CourseLookup, ramoId: string | undefined): string {
 	const course = ramoId ? lookup(ramoId) : undefined;
 	return course ? safeColor(course.color) : FALLBACK_COURSE_COLOR;
@@ -224,6 +236,36 @@ export function dayLoads(month: Date, eventsOn: (date: string) => readonly unkno
 		loads.push({ date, day, count: eventsOn(date).length });
 	}
 	return loads;
+}
+
+/**
+ * The events active on each day of the month, in store order. An event without weekdays is
+ * active on its date alone, so it is placed there; a weekly one is checked only on its date
+ * and on the days of its weekdays (1 Monday .. 7 Sunday), as it can be active on no other.
+ */
+export function eventsByDay(
+	month: Date,
+	events: Iterable<ScheduleEvent>,
+	isActiveOn: (event: ScheduleEvent, date: string) => boolean
+): (date: string) => readonly ScheduleEvent[] {
+	const days: { date: string; weekday: number; events: ScheduleEvent[] }[] = [];
+	for (let day = 1; day <= getDaysInMonth(month); day++) {
+		const value = new Date(month.getFullYear(), month.getMonth(), day);
+		days.push({ date: dateText(value), weekday: value.getDay() || 7, events: [] });
+	}
+	const byDate = new Map(days.map((day) => [day.date, day.events]));
+	for (const event of events) {
+		const weekdays = event.daysOfWeek;
+		if (weekdays?.length) {
+			for (const day of days) {
+				const candidate = day.date === event.date || weekdays.includes(day.weekday);
+				if (candidate && isActiveOn(event, day.date)) day.events.push(event);
+			}
+		} else if (event.date !== undefined) {
+			byDate.get(event.date)?.push(event);
+		}
+	}
+	return (date) => byDate.get(date) ?? [];
 }
 
 const shortMonth = new Intl.DateTimeFormat('es-ES', { month: 'short', year: 'numeric' });

@@ -15,7 +15,7 @@ const config::ResolvedCapability& capability() {
 const Caller main_page{"main", "main", "app://localhost/ramos"};
 
 TEST(AccessCheck, AdmitsEveryGrantedKeyForTheMainWindowOnALocalPage) {
-    ASSERT_EQ(capability().allowed.size(), 115u);
+    ASSERT_EQ(capability().allowed.size(), 116u);
     for (const auto& [key, grants] : capability().allowed)
         EXPECT_TRUE(check_access(capability(), key, main_page)) << key;
 }
