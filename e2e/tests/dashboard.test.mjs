@@ -87,8 +87,9 @@ test('a fresh start shows the welcome layout', async () => {
     'Otras apps',
     'Acciones Rápidas',
   ]);
+  // The welcome content fades in: wait until the logo is shown.
   const logo = await app.driver.findElement(By.css('main img[alt="Zelbora Logo"]'));
-  assert.ok(await logo.isDisplayed());
+  assert.ok(await page.waitFor(() => logo.isDisplayed(), 'the logo was not shown'));
   assert.equal((await app.driver.findElements(By.css(NEXT_CLASS))).length, 0);
 });
 

@@ -67,6 +67,12 @@ function swatchLook(swatch) {
   );
 }
 
+/** The swatch's look once its transitions (the chosen border, the scale) have ended. */
+async function swatchLookOnceStill(swatch) {
+  await waitFor(() => script('return arguments[0].getAnimations().length === 0', swatch), 'the swatch kept changing');
+  return swatchLook(swatch);
+}
+
 function hexOf(rgb) {
   const [r, g, b] = rgb.match(/\d+/g).map(Number);
   return `#${[r, g, b].map((n) => n.toString(16).padStart(2, '0')).join('')}`;
@@ -214,7 +220,7 @@ test('the drawer shows and edits a course, its entries, scenario and to-do', asy
   await panel.findElement(By.css('[aria-label="Elegir color #22c55e"]')).click();
   await waitForStore((c) => c.s1_RMS?.[0]?.[1].color === '#22c55e', 'the colour was not stored');
   // In the drawer, smaller squares with slightly rounded corners.
-  assert.deepEqual(await swatchLook(await panel.findElement(By.css('[aria-label="Elegir color #22c55e"]'))), {
+  assert.deepEqual(await swatchLookOnceStill(await panel.findElement(By.css('[aria-label="Elegir color #22c55e"]'))), {
     size: 24,
     radius: '4px',
     contentBorder: true,
@@ -286,7 +292,7 @@ test('below 1024 px the sheet creates one course per opening', async () => {
   assert.equal(chosen.length, 1);
   const color = (await chosen[0].getAttribute('aria-label')).slice('Elegir color '.length);
   // 40 px rounded squares; the chosen one bordered in the content colour.
-  assert.deepEqual(await swatchLook(chosen[0]), { size: 40, radius: '8px', contentBorder: true });
+  assert.deepEqual(await swatchLookOnceStill(chosen[0]), { size: 40, radius: '8px', contentBorder: true });
   const create = await sheet.findElement(By.xpath('.//button[normalize-space()="Crear Ramo"]'));
   const name = await sheet.findElement(By.css('#create-ramo-name'));
   await name.sendKeys('   ');
