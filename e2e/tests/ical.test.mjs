@@ -133,6 +133,38 @@ test('a class with one moved occurrence lists one entry and stores the weekly cl
   assert.deepEqual(schedule[0][1].daysOfWeek, [1, 2, 3, 4, 5]);
 });
 
+test('the "Incluir" toggles look different on and off', async () => {
+  await openImport();
+  await choose(await writeIcs('toggles.ics', calendar(WEEKLY_CLASS)));
+  await waitForText('1 evento encontrado');
+  const toggle = await app.driver.findElement(By.css('button[aria-label="Ubicación"]'));
+  // Its look once its colour transition has ended, with its pressed state.
+  const look = () =>
+    page.waitFor(() =>
+      app.driver.executeScript(
+        `const b = arguments[0];
+         if (b.getAnimations().length) return null;
+         const s = getComputedStyle(b);
+         return { pressed: b.getAttribute('aria-pressed'), face: [s.backgroundColor, s.borderTopColor, s.color].join(' ') };`,
+        toggle,
+      ),
+    );
+  const first = await look();
+  await page.click(toggle);
+  const flipped = await page.waitFor(async () => {
+    const now = await look();
+    return now.pressed !== first.pressed && now;
+  });
+  assert.notEqual(flipped.face, first.face);
+  await page.click(toggle);
+  assert.deepEqual(await page.waitFor(async () => {
+    const now = await look();
+    return now.pressed === first.pressed && now;
+  }), first);
+  await app.driver.findElement(By.css('body')).sendKeys('\uE00C');
+  await panelGone();
+});
+
 test('a dropped file is read like a chosen one', async () => {
   await openImport();
   await app.driver.executeScript(
