@@ -107,6 +107,16 @@ describe('PersistentStore', () => {
 		expect(order.lastIndexOf('plugin:store|save 4')).toBeLessThan(order.lastIndexOf('plugin:store|clear 1'));
 	});
 
+	it('never opens a name that a file the shell could not read already holds', async () => {
+		const file = createStoreStandIn({ ACT: 7, SEM: 5 });
+		file.addOtherFile('zelbora.json.corrupt-20261215T103005Z');
+		setInvoke(file.invoke);
+		const store = new PersistentStore();
+		expect(await store.setAside(new Date('2026-12-15T10:30:05Z'))).toBe('zelbora.json.corrupt-20261215T103005Z-1');
+		const opened = file.calls.filter((c) => c.cmd === 'plugin:store|load').map((c) => c.args?.path);
+		expect(opened).not.toContain('zelbora.json.corrupt-20261215T103005Z');
+	});
+
 	it('empties nothing when the kept copy cannot be written', async () => {
 		const file = createStoreStandIn({ ACT: 7 });
 		file.failCommand('plugin:store|save', 'No space left on device');

@@ -133,16 +133,34 @@ export class PersistentStore {
 	async copyAside(at: Date = new Date()): Promise<string> {
 		const entries = await this.entries();
 		const base = `${this.path}.corrupt-${utcStamp(at)}`;
+		const taken = await this.folderNames();
 		let name = base;
-		let aside = await this.openAside(name);
-		// A name already holding a kept file gets a number, as the shell's do.
-		for (let n = 1; (await invoke<number>('plugin:store|length', { rid: aside })) > 0; n++) {
+		let aside: number;
+		// A name already holding a kept file gets a number, as the shell's do. A name on disk is
+		// never opened: the shell would move an unreadable file there aside once more.
+		for (let n = 1; ; n++) {
+			if (!taken.has(name)) {
+				aside = await this.openAside(name);
+				if ((await invoke<number>('plugin:store|length', { rid: aside })) === 0) break;
+			}
 			name = `${base}-${n}`;
-			aside = await this.openAside(name);
 		}
 		for (const [key, value] of entries) await invoke('plugin:store|set', { rid: aside, key, value });
 		await invoke('plugin:store|save', { rid: aside });
 		return name;
+	}
+
+	/** The names in the application-data folder; none when it cannot be listed. */
+	private async folderNames(): Promise<Set<string>> {
+		try {
+			const folder = await invoke<string>('plugin:path|resolve_directory', { directory: 14 });
+			const listing = await invoke<{ name: string }[]>('plugin:fs|read_dir', { path: folder });
+			return new Set(listing.map((entry) => entry.name));
+		} catch (error) {
+			// The stores' own lengths still keep a copy from landing on a kept one written this run.
+			console.warn('[Store] the data folder could not be listed:', error);
+			return new Set();
+		}
 	}
 
 	private openAside(name: string): Promise<number> {

@@ -11,10 +11,15 @@ export interface StoreStandIn {
 	calls: { cmd: string; args?: Record<string, unknown> }[];
 	/** Makes every later call of that command reject with the given text; null heals it. */
 	failCommand(cmd: string, message: string | null): void;
+	/** Puts a file in the data folder that is no store, such as one the shell could not read. */
+	addOtherFile(name: string): void;
 }
+
+const DATA_FOLDER = '/data/com.zelbora.planner';
 
 export function createStoreStandIn(initial: Record<string, unknown> = {}): StoreStandIn {
 	const files = new Map<string, Map<string, unknown>>();
+	const otherFiles = new Set<string>();
 	const resources = new Map<number, Map<string, unknown>>();
 	const failing = new Map<string, string>();
 	const calls: StoreStandIn['calls'] = [];
@@ -64,6 +69,11 @@ export function createStoreStandIn(initial: Record<string, unknown> = {}): Store
 			case 'plugin:store|save':
 				resource(args);
 				return null;
+			case 'plugin:path|resolve_directory':
+				return DATA_FOLDER;
+			case 'plugin:fs|read_dir':
+				if (args?.path !== DATA_FOLDER) throw new Error('forbidden path');
+				return [...new Set([...files.keys(), ...otherFiles])].map((name) => ({ name, isFile: true, isDirectory: false }));
 			default:
 				throw new Error(`Command ${cmd} not found`);
 		}
@@ -81,6 +91,7 @@ export function createStoreStandIn(initial: Record<string, unknown> = {}): Store
 		calls,
 		contents: (path = 'zelbora.json') => Object.fromEntries(clone([...(files.get(path) ?? [])])),
 		files: () => [...files.keys()],
-		failCommand: (cmd, message) => void (message === null ? failing.delete(cmd) : failing.set(cmd, message))
+		failCommand: (cmd, message) => void (message === null ? failing.delete(cmd) : failing.set(cmd, message)),
+		addOtherFile: (name) => void otherFiles.add(name)
 	};
 }
