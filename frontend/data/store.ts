@@ -145,7 +145,7 @@ export class PersistentStore {
 			}
 			name = `${base}-${n}`;
 		}
-		for (const [key, value] of entries) await invoke('plugin:store|set', { rid: aside, key, value });
+		await invoke('plugin:store|set_many', { rid: aside, entries });
 		await invoke('plugin:store|save', { rid: aside });
 		return name;
 	}
