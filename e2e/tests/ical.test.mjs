@@ -139,16 +139,14 @@ test('the "Incluir" toggles look different on and off', async () => {
   await waitForText('1 evento encontrado');
   const toggle = await app.driver.findElement(By.css('button[aria-label="Ubicación"]'));
   // Its look once its colour transition has ended, with its pressed state.
-  const look = () =>
-    page.waitFor(() =>
-      app.driver.executeScript(
-        `const b = arguments[0];
-         if (b.getAnimations().length) return null;
-         const s = getComputedStyle(b);
-         return { pressed: b.getAttribute('aria-pressed'), face: [s.backgroundColor, s.borderTopColor, s.color].join(' ') };`,
-        toggle,
-      ),
+  const look = async () => {
+    await page.transitionsDone();
+    return app.driver.executeScript(
+      `const s = getComputedStyle(arguments[0]);
+       return { pressed: arguments[0].getAttribute('aria-pressed'), face: [s.backgroundColor, s.borderTopColor, s.color].join(' ') };`,
+      toggle,
     );
+  };
   const first = await look();
   await page.click(toggle);
   const flipped = await page.waitFor(async () => {

@@ -69,7 +69,7 @@ function swatchLook(swatch) {
 
 /** The swatch's look once its transitions (the chosen border, the scale) have ended. */
 async function swatchLookOnceStill(swatch) {
-  await waitFor(() => script('return arguments[0].getAnimations().length === 0', swatch), 'the swatch kept changing');
+  await page.transitionsDone();
   return swatchLook(swatch);
 }
 
