@@ -15,17 +15,12 @@ import { launch } from '../lib/app.mjs';
 import { filledStore } from '../lib/filled-store.mjs';
 import { pageOf } from '../lib/page.mjs';
 import { clickTimer, SECTIONS } from '../lib/sections.mjs';
+import { median, spread } from '../lib/stats.mjs';
 
 const runs = Number(process.env.RUNS ?? 3);
 const laterRounds = Number(process.env.LATER ?? 3);
 const TARGETS = { first: 15, later: 5 };
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
-const spread = (values) => `${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}`;
 
 const first = new Map(SECTIONS.map((s) => [s.id, []]));
 const later = new Map(SECTIONS.map((s) => [s.id, []]));

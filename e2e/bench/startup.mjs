@@ -26,6 +26,7 @@ import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
 import { childrenOf, descendantsOf, programPath, pssKiB, startDisplay, startDriver, stop } from '../lib/app.mjs';
+import { median, spread } from '../lib/stats.mjs';
 
 const barePath = resolve(
   process.env.BARE_BIN ?? join(dirname(dirname(programPath)), 'platform', 'bench', 'bare_webview_bench'),
@@ -88,16 +89,10 @@ async function ended(pids) {
   }
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 // The machine's one-minute load average, printed beside every figure: a busy
 // machine moves both programs' times.
 const load = () => loadavg()[0].toFixed(1);
 
-const spread = (values) => `${Math.min(...values).toFixed(0)}–${Math.max(...values).toFixed(0)}`;
 
 const display = await startDisplay();
 const root = await mkdtemp(join(tmpdir(), 'zelbora-bench-'));
