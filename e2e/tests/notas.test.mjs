@@ -415,16 +415,16 @@ test('the open rules editor keeps what is typed while a solver answer is stored'
          return color;`,
       ),
     );
-  // The fill follows a press through a colour transition.
-  const togglesOnceStill = async () => {
-    await page.transitionsDone();
-    return toggles();
-  };
-  assert.deepEqual(await togglesOnceStill(), [['false', false], ['true', true], ['false', false]]);
+  const shown = [['false', false], ['true', true], ['false', false]];
+  await page.waitFor(async () => JSON.stringify(await toggles()) === JSON.stringify(shown));
+  assert.deepEqual(await toggles(), shown);
   await click('Dominios');
   // Off the button, which a hover darkens.
   await app.driver.actions().move({ origin: rules }).perform();
-  assert.deepEqual(await togglesOnceStill(), [['false', false], ['true', true], ['true', true]]);
+  // The fill follows the press through a colour transition.
+  const pressed = [['false', false], ['true', true], ['true', true]];
+  await page.waitFor(async () => JSON.stringify(await toggles()) === JSON.stringify(pressed));
+  assert.deepEqual(await toggles(), pressed);
   // However long the rules, the area stays at its height and scrolls.
   await rules.sendKeys(...Array.from({ length: 40 }, (_, i) => [Key.ENTER, `// línea ${i}`]).flat());
   const typedLong = await rules.getAttribute('value');
