@@ -24,7 +24,10 @@ export type { AuthUser, Provider } from '../sync/auth-manager.svelte';
 export const deviceId = loadDeviceId();
 export const changeBus = new ChangeBus(deviceId);
 export const persistentStore = new PersistentStore();
-export const dataRoot: DataRoot = new DataRoot(changeBus, persistentStore, () => syncRouter.persistAll());
+export const dataRoot: DataRoot = new DataRoot(changeBus, persistentStore, {
+	persistAll: () => syncRouter.persistAll(),
+	forgetSynced: (records) => syncRouter.forgetSynced(records)
+});
 export const syncRouter: SyncRouter = new SyncRouter(dataRoot, changeBus, persistentStore);
 syncRouter.init().catch((error) => console.error('[SyncRouter] init error', error));
 export const preferences = dataRoot.preferences;

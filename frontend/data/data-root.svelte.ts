@@ -30,6 +30,24 @@ export interface MockDataset {
 	>;
 }
 
+/** A record of the store file's data lists. */
+export interface RecordKey {
+	semesterId: string;
+	feature: EntityFeature;
+	entityId: string;
+}
+
+/** What the sync router, built over this root, does for it. */
+export interface RootSync {
+	/** Writes everything in memory to the store file. A generated data set is written through it. */
+	persistAll(): Promise<void>;
+	/**
+	 * Forgets that these records were ever synced from here. They were left out of the file
+	 * unread, which is no deletion of the user's: the account keeps them.
+	 */
+	forgetSynced(records: readonly RecordKey[]): Promise<void>;
+}
+
 /** Owner of all application data in memory: the semester registry and the active semester's collections. */
 export class DataRoot {
 	readonly semestres = new SvelteMap<string, Semester>();
@@ -53,11 +71,7 @@ export class DataRoot {
 	constructor(
 		private readonly bus: ChangeBus,
 		private readonly store: PersistentStore,
-		/**
-		 * Writes everything in memory to the store file; the sync router, built over this root, does
-		 * it. A generated data set is written through it.
-		 */
-		private readonly persistAll: () => Promise<void>,
+		private readonly sync: RootSync,
 		/** Where the previous version kept its data; absent outside a web view. */
 		private readonly legacyStorage: LegacyStorage | null = globalThis.localStorage ?? null
 	) {
@@ -133,6 +147,7 @@ export class DataRoot {
 	 */
 	private async mendRecords(entries: [string, unknown][]): Promise<void> {
 		const mended: [string, Pair<unknown>[]][] = [];
+		const leftOut: RecordKey[] = [];
 		let faults = 0;
 		for (const [key, value] of entries) {
 			const feature = dataKeyFeature(key);
@@ -141,10 +156,15 @@ export class DataRoot {
 			if (checked.leftOut + checked.mended === 0) continue;
 			faults += checked.leftOut + checked.mended;
 			mended.push([key, checked.pairs]);
+			const semesterId = key.slice(0, key.length - STORE_KEY_CODES[feature].length - 1);
+			for (const entityId of checked.leftOutIds) leftOut.push({ semesterId, feature, entityId });
 		}
 		if (mended.length === 0) return;
 		this.keptAsideAs = await this.store.copyAside();
 		this.keptAsideRecords = faults;
+		// Before the lists lose them: a record missing from its list with its sync bookkeeping
+		// kept would be sent to the account as deleted.
+		await this.sync.forgetSynced(leftOut);
 		for (const [key, pairs] of mended) await this.store.save(key, pairs);
 		console.warn('[DataRoot] records left out or mended:', faults, '; store file copied as', this.keptAsideAs);
 	}
@@ -255,7 +275,7 @@ export class DataRoot {
 				this.escenarios.fromSerial(data.escenarios);
 				this.todos.fromSerial(data.todos);
 			}
-			this.persistAll().catch((error) => console.error('[SyncRouter] persistAll error', error));
+			this.sync.persistAll().catch((error) => console.error('[SyncRouter] persistAll error', error));
 		});
 	}
 

@@ -60,6 +60,7 @@ describe('a stored record as the program reads it', () => {
 		expect(checked).toEqual({
 			pairs: [['r1', { name: 'A', color: '#111' }], ['r4', { name: 'B', color: NEUTRAL_COLOR }]],
 			leftOut: 3,
+			leftOutIds: ['r2'],
 			mended: 1
 		});
 	});

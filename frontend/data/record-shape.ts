@@ -133,17 +133,20 @@ export const RECORD_CHECKS: {
 export interface CheckedList {
 	pairs: Pair<unknown>[];
 	leftOut: number;
+	/** The ids of the records left out, where the entry had one. */
+	leftOutIds: string[];
 	mended: number;
 }
 
 export function checkList(feature: EntityFeature, list: readonly unknown[]): CheckedList {
 	const check = RECORD_CHECKS[feature];
-	const checked: CheckedList = { pairs: [], leftOut: 0, mended: 0 };
+	const checked: CheckedList = { pairs: [], leftOut: 0, leftOutIds: [], mended: 0 };
 	for (const pair of list) {
 		const [id, stored] = Array.isArray(pair) && pair.length === 2 && isText(pair[0]) ? pair : [null, null];
 		const record = id === null ? null : check(id, stored);
 		if (id === null || record === null) {
 			checked.leftOut += 1;
+			if (id !== null) checked.leftOutIds.push(id);
 			continue;
 		}
 		if (record !== stored) checked.mended += 1;

@@ -610,3 +610,32 @@ describe('clearing the local data', () => {
 		expect([again.root.active, courseNames(again.root.ramos.list())]).toEqual(['Otoño', ['Biología', 'Cálculo', 'Física', 'Química']]);
 	});
 });
+
+describe('records left out of the store file at load', () => {
+	it('are not pushed as deletions: the account and its other devices keep them', async () => {
+		const table = new FakeTable();
+		remote(table, 'a', 'semesters', 'a', { name: 'A' });
+		remote(table, 'a', 'ramos', 'r1', course('Cálculo'));
+		remote(table, 'a', 'ramos', 'r2', course('Física'));
+		const { file, root } = await signedIn(
+			{
+				[SYNC_USER_KEY]: 'u1',
+				[watermarkKey('u1')]: 3,
+				PSH: ['a'],
+				ACT: 'a',
+				SEM: [['a', { name: 'A' }]],
+				a_RMS: [['r1', { color: '#3b82f6' }], ['r2', course('Física')]],
+				...synced('a', 'semesters', 'a', 1, { name: 'A' }),
+				...synced('a', 'ramos', 'r1', 2, course('Cálculo')),
+				...synced('a', 'ramos', 'r2', 3, course('Física'))
+			},
+			table
+		);
+		expect(root.keptAsideRecords).toBe(1);
+		expect(table.row('a', 'ramos', 'r1')!.payload).toEqual(course('Cálculo'));
+		const stored = file.contents();
+		expect(stored[lksPayloadKey('a', 'ramos', 'r1')]).toBeUndefined();
+		expect(stored[lksSeqKey('a', 'ramos', 'r1')]).toBeUndefined();
+		expect(stored[lksSeqKey('a', 'ramos', 'r2')]).toBe(3);
+	});
+});

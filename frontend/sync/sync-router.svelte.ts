@@ -1,4 +1,5 @@
 import { FEATURE_CONFIG, type ChangeBus, type ChangeEvent, type EntityFeature, type Feature } from '../data/change-bus';
+import type { RecordKey } from '../data/data-root.svelte';
 import type { Pair, Semester } from '../data/records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from '../data/store';
 import { connectivityMonitor, type ConnectivityMonitor } from './connectivity.svelte';
@@ -619,6 +620,14 @@ export class SyncRouter {
 		}
 		await this._persistActiveSem();
 		await this._persistSemesterList();
+	}
+
+	/** Drops the last known keys of records the data root left out of the file unread. */
+	async forgetSynced(records: readonly RecordKey[]): Promise<void> {
+		for (const { semesterId, feature, entityId } of records) {
+			await this.store.remove(lksSeqKey(semesterId, feature, entityId));
+			await this.store.remove(lksPayloadKey(semesterId, feature, entityId));
+		}
 	}
 
 	_persistActiveSem(): Promise<void> {

@@ -12,7 +12,10 @@ export function createDataLayer(initial: Record<string, unknown> = {}, { push = 
 	setInvoke(file.invoke);
 	const bus = new ChangeBus('device-1');
 	const store = new PersistentStore();
-	const root: DataRoot = new DataRoot(bus, store, () => router.persistAll());
+	const root: DataRoot = new DataRoot(bus, store, {
+		persistAll: () => router.persistAll(),
+		forgetSynced: (records) => router.forgetSynced(records)
+	});
 	const router: SyncRouter = new SyncRouter(root, bus, store);
 	router.init().catch((error) => console.error('[SyncRouter] init error', error));
 	if (!push) router.setPushStep(async () => {});
