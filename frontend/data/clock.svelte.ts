@@ -39,9 +39,10 @@ export class SimulatedClock {
 		const d = parsed(this.date);
 		if (!d) return;
 		const minutes = STEP_MINUTES[unit][size] * direction;
-		// Whole days move the local calendar day so a DST change keeps the wall-clock time.
+		// Whole days move the local calendar day so a DST change keeps the wall-clock time; minutes
+		// and hours are elapsed time, so a repeated hour is passed through, not skipped.
 		if (unit === 'dias') d.setDate(d.getDate() + minutes / (24 * 60));
-		else d.setMinutes(d.getMinutes() + minutes);
+		else d.setTime(d.getTime() + minutes * 60000);
 		this.date = d.toISOString();
 		this.enabled = true;
 	}

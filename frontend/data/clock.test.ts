@@ -48,6 +48,18 @@ describe('SimulatedClock and now', () => {
 		expect(new Date(clock.date!).getTime() - new Date(2026, 2, 10, 8).getTime()).toBe(minutes * 60000);
 	});
 
+	// The test zone falls back at 2026-04-05T03:00Z: 23:30 of 4 April comes twice.
+	it.each([
+		['step', 1, 'horas', '2026-04-05T02:30:00.000Z', '2026-04-05T03:30:00.000Z'],
+		['step', -1, 'horas', '2026-04-05T03:30:00.000Z', '2026-04-05T02:30:00.000Z'],
+		['stepBig', 1, 'minutos', '2026-04-05T02:30:00.000Z', '2026-04-05T03:30:00.000Z']
+	] as const)('%s %i %s across the repeated hour moves by elapsed time', (method, direction, unit, from, to) => {
+		const clock = new SimulatedClock();
+		clock.activate(from);
+		clock[method](direction, unit);
+		expect(clock.date).toBe(to);
+	});
+
 	it('does nothing without a date', () => {
 		const clock = new SimulatedClock();
 		clock.step(1, 'minutos');
