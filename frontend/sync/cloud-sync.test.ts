@@ -472,6 +472,27 @@ describe("a new device's first sync", () => {
 	});
 
 	it.each([
+		['every page goes through', null, 3],
+		['the third page fails', 2, 1]
+	])("the switch to the account's semester comes once, after the pull's last page is stored: %s", async (_name, failing, stored) => {
+		const table = accountOfA();
+		if (failing !== null) table.failOnce('changesSince', failing);
+		// What the store holds of the account's courses whenever the active semester changes.
+		const atSwitch: number[] = [];
+		const { root, file } = await signedIn({}, table, 'u1', ({ root, file }) => {
+			const select = root.selectInQueue.bind(root);
+			vi.spyOn(root, 'selectInQueue').mockImplementation(async (id) => {
+				atSwitch.push(courseNames(file.contents().x_RMS).length);
+				return select(id);
+			});
+		}, { pageSize: 1 });
+		expect(atSwitch).toEqual([stored]);
+		// A pull that failed part-way still shows what it brought, and no placeholder outlives it.
+		expect([root.active, [...root.semestres.keys()], file.contents().ACT]).toEqual(['Otoño', ['x'], 'x']);
+		expect(tombstones(table)).toEqual([]);
+	});
+
+	it.each([
 		['asked for directly', 'tick'],
 		['by the timer', 'timer']
 	])('no poll runs during the initial upload (%s); a row written meanwhile is not deleted', async (_name, how) => {

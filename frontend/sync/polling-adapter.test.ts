@@ -201,6 +201,25 @@ describe('pull', () => {
 		expect([table.calls.changesSince, value(watermarkKey('u1'))]).toEqual([3, 12]);
 	});
 
+	// [case, rows (the last one this device's own, known to it, when `ownLast`), failing changesSince pass, the calls' sizes and finality]
+	it.each([
+		['one page', 4, false, null, [[4, true]]],
+		['three pages', 12, false, null, [[5, false], [5, false], [2, true]]],
+		['a last page with nothing to apply', 6, true, null, [[5, false], [0, true]]],
+		['a failed second page', 12, false, 1, [[5, false], [0, true]]]
+	])('a pull of pages of 5, %s, ends with a final call', async (_name, count, ownLast, failing, expected) => {
+		const { table, adapter } = setUp(ownLast ? { [seqKey(`r${count}`)]: count } : {}, { pageSize: 5 });
+		for (let i = 1; i <= count; i++) {
+			const own = ownLast && i === count;
+			table.put({ semester_id: 's1', feature: 'ramos', entity_id: `r${i}`, payload: course(`R${i}`), device_id: own ? 'device-1' : 'device-2' });
+		}
+		if (failing !== null) table.failOnce('changesSince', failing);
+		const calls: [number, boolean | undefined][] = [];
+		adapter.onRemoteChanges(async (events, final) => void calls.push([events.length, final]));
+		await adapter.connect();
+		expect(calls).toEqual(expected);
+	});
+
 	it('a quiet poll is one request', async () => {
 		const { table, adapter } = setUp({ [watermarkKey('u1')]: 12 });
 		twelve(table);

@@ -265,25 +265,36 @@ export class PollingSyncAdapter implements SyncAdapter {
 	private async runTick(generation: number): Promise<void> {
 		const userId = this._userId;
 		if (!userId || !this._connected || generation !== this.generation) return;
+		// The handler of a page handed over with more to follow, until a final call is made.
+		let unsettled: RemoteHandler | null = null;
+		const settle = async () => {
+			const handler = unsettled;
+			unsettled = null;
+			if (handler) await handler([], true);
+		};
 		try {
 			// Marked for a connection's first pull only: the page's timeline is not to grow with every poll.
 			const mark = (name: string) => !this.uploaded && performance.mark(name);
 			mark('sync-poll');
 			await this.sendUnsent();
-			for await (const { changes, watermark } of this.pages(this._deviceWatermark)) {
+			for await (const { changes, watermark, more } of this.pages(this._deviceWatermark)) {
 				mark('sync-page-fetched');
 				if (generation !== this.generation) return;
 				if (changes.length > 0) {
 					const handler = this._remoteHandler;
 					if (!handler) return;
+					unsettled = more ? handler : null;
 					// The watermark moves only once a page is applied: a failed apply is fetched again.
-					await handler(changes);
+					await handler(changes, !more);
 					if (generation !== this.generation) return;
 				}
 				this._deviceWatermark = watermark;
 				await this.store.save(watermarkKey(userId), watermark);
 				mark('sync-page-applied');
 			}
+			if (generation !== this.generation) return;
+			// The last page held nothing to apply, or the pages ended short: settled before the upload.
+			await settle();
 			if (generation !== this.generation) return;
 			if (!this.uploaded && this.caughtUpHandler) {
 				await this.caughtUpHandler();
@@ -296,6 +307,9 @@ export class PollingSyncAdapter implements SyncAdapter {
 			console.warn('[Sync:Polling] _tick error', error);
 			this.lastTickFailed = true;
 			this.trouble?.(messageOf(error));
+		} finally {
+			// A pull that ended early (a failed page, a disconnect) still settles what its pages applied.
+			await settle().catch((error) => console.warn('[Sync:Polling] pull not settled', error));
 		}
 	}
 
@@ -326,7 +340,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 	 * travels while this one is applied; a row it holds that the apply outdates is skipped
 	 * by the apply, which compares sequences.
 	 */
-	private async *pages(from: number): AsyncGenerator<PullResult> {
+	private async *pages(from: number): AsyncGenerator<PullResult & { more: boolean }> {
 		const userId = this._userId;
 		if (!userId) return;
 		const max = ok(await this.table.getWatermark(userId));
@@ -349,7 +363,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 				const event = await this.takeRow(row);
 				if (event) changes.push(event);
 			}
-			yield { changes, watermark: cursor };
+			yield { changes, watermark: cursor, more: next !== null };
 		}
 	}
 

@@ -57,6 +57,8 @@ export class SyncRouter {
 	lastErrorMessage = $state<string | null>(null);
 	adapter = $state<SyncAdapter>(new NoopSyncAdapter());
 	_pushedSemesters = new Set<string>();
+	/** A pull's semester rows were applied; the active semester is settled after its last page. */
+	private activeUnsettled = false;
 	private inFlight = 0;
 	private errorTimer: ReturnType<typeof setTimeout> | null = null;
 	private started: Promise<void> | null = null;
@@ -147,7 +149,7 @@ export class SyncRouter {
 	}
 
 	private listenTo(adapter: SyncAdapter): void {
-		this.removeRemote = adapter.onRemoteChanges((events) => this._handleRemoteEvents(events));
+		this.removeRemote = adapter.onRemoteChanges((events, final) => this._handleRemoteEvents(events, final));
 		this.removeTrouble = adapter.onTrouble?.((message) => this.onTrouble(message)) ?? null;
 		// In the change-bus queue, so that no apply or local change crosses it half done.
 		this.removeCaughtUp = adapter.onCaughtUp?.(() => this.bus.run(() => this._pushLocalState())) ?? null;
@@ -330,17 +332,21 @@ export class SyncRouter {
 
 	/**
 	 * Applies changes from the account's other devices, in the queue of local changes so that
-	 * neither overwrites the other half done; resolves once applied.
+	 * neither overwrites the other half done; resolves once applied. While more pages of the pull
+	 * follow (`final` false), the active semester stays as it is.
 	 */
-	_handleRemoteEvents(events: RemoteEvent[]): Promise<void> {
-		return this.bus.run(() => this.applyRemote(events));
+	_handleRemoteEvents(events: RemoteEvent[], final = true): Promise<void> {
+		return this.bus.run(() => this.applyRemote(events, final));
 	}
 
 	/**
 	 * One page of remote changes as one batch: each touched list is read and written once, and
 	 * the applied rows' last known keys are stored together once their records are held here.
+	 * A semester row changes which semester is active only once the pull's last page is written:
+	 * a new device's first pull then switches to the account's semester, and draws it, once,
+	 * with all of its records, rather than page by page while the rest is still to be stored.
 	 */
-	private async applyRemote(events: RemoteEvent[]): Promise<void> {
+	private async applyRemote(events: RemoteEvent[], final: boolean): Promise<void> {
 		const taken = events.filter((e) => e.origin === 'remote' && 'payload' in e && e.payload !== undefined);
 		const known = await this.knownSequences(taken.filter((e) => e.sequence !== undefined));
 		// Data key -> its pairs as patched here; null for a list to remove. Read before any record
@@ -402,7 +408,9 @@ export class SyncRouter {
 		}
 		if (semesterChanged) await this._persistSemesterList();
 		await this.rememberApplied(applied);
-		if (!semesterChanged) return;
+		if (semesterChanged) this.activeUnsettled = true;
+		if (!final || !this.activeUnsettled) return;
+		this.activeUnsettled = false;
 		const active = this.root.activeId;
 		await this.repairActiveSemester();
 		// The active collections took the records above, and a semester switched to was read
