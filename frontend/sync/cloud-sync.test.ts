@@ -154,6 +154,21 @@ describe('initial upload', () => {
 	});
 });
 
+/** Runs `act` before each write of the store that holds a data key: the pull writes only bookkeeping keys, so those are the apply's. */
+function beforeApplyWrites(store: DataLayer['store'], act: () => void) {
+	const save = store.save.bind(store);
+	const saveMany = store.saveMany.bind(store);
+	const isData = (key: string) => !key.startsWith('ZELBORA_V2_');
+	vi.spyOn(store, 'save').mockImplementation(async (key, value) => {
+		if (isData(key)) act();
+		return save(key, value);
+	});
+	vi.spyOn(store, 'saveMany').mockImplementation(async (entries) => {
+		if (entries.some(([key]) => isData(key))) act();
+		return saveMany(entries);
+	});
+}
+
 describe('remote apply', () => {
 	const three = {
 		[SYNC_USER_KEY]: 'u1',
@@ -199,6 +214,30 @@ describe('remote apply', () => {
 		expect(root.todos.list()).toEqual([]);
 	});
 
+	it("a page's lists, the registry and the rows' last known keys are written in one call, the lists first", async () => {
+		const { table, adapter, file } = await signedIn(three);
+		remote(table, 'a', 'ramos', 'r2', course('Física'));
+		remote(table, 'b', 'todos', 't1', todo('uno'));
+		remote(table, 'c', 'semesters', 'c', { name: 'Álgebra II' });
+		const before = file.calls.length;
+		await adapter._tick();
+		const writes = file.calls.slice(before).filter(({ cmd }) => cmd === 'plugin:store|set' || cmd === 'plugin:store|set_many');
+		const keysOf = ({ cmd, args }: (typeof writes)[number]) =>
+			cmd === 'plugin:store|set' ? [args?.key] : (args?.entries as [string][]).map(([key]) => key);
+		const lists = ['a_RMS', 'b_TOD'];
+		expect(keysOf(writes[0])).toEqual([
+			...lists,
+			'SEM',
+			...Object.keys({
+				...synced('a', 'ramos', 'r2', 0, null),
+				...synced('b', 'todos', 't1', 0, null),
+				...synced('c', 'semesters', 'c', 0, null)
+			})
+		]);
+		expect(writes.slice(1).flatMap(keysOf).filter((key) => lists.includes(key as string))).toEqual([]);
+		expect(file.contents().b_TOD).toEqual([['t1', todo('uno')]]);
+	});
+
 	it('an apply waits for a local change queued before it, so neither is lost', async () => {
 		const { root, table, adapter, file, settled } = await signedIn(three);
 		remote(table, 'a', 'ramos', 'r2', course('Física'));
@@ -218,13 +257,8 @@ describe('remote apply', () => {
 	])('a course added while an apply of %s runs is kept', async (_name, feature, entityId, payload) => {
 		const { root, table, adapter, file, store, settled } = await signedIn(three);
 		remote(table, feature === 'todos' ? 'b' : 'a', feature, entityId, payload);
-		const save = store.save.bind(store);
 		let added: string | null = null;
-		vi.spyOn(store, 'save').mockImplementation(async (key, value) => {
-			// The pull writes only bookkeeping keys; the first other write is the apply's.
-			if (!key.startsWith('ZELBORA_V2_')) added ??= root.ramos.add(course('Química'));
-			return save(key, value);
-		});
+		beforeApplyWrites(store, () => (added ??= root.ramos.add(course('Química'))));
 		await adapter._tick();
 		await settled();
 		expect(added).not.toBeNull();
@@ -240,15 +274,11 @@ describe('remote apply', () => {
 		let placeholder = '';
 		const { root, file, settled } = await signedIn({}, table, 'u1', ({ root, store }) => {
 			placeholder = root.activeId;
-			const save = store.save.bind(store);
 			let added = false;
-			vi.spyOn(store, 'save').mockImplementation(async (key, value) => {
-				// The pull writes only bookkeeping keys; the first other write is the apply's.
-				if (!added && !key.startsWith('ZELBORA_V2_')) {
-					added = true;
-					root.ramos.add(course('Química'));
-				}
-				return save(key, value);
+			beforeApplyWrites(store, () => {
+				if (added) return;
+				added = true;
+				root.ramos.add(course('Química'));
 			});
 		});
 		await settled();

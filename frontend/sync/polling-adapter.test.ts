@@ -220,6 +220,21 @@ describe('pull', () => {
 		expect(calls).toEqual(expected);
 	});
 
+	it.each([
+		['a first pull of the account asks for its first page along with the highest sequence', {}, 1, 12],
+		['a first pull from a watermark asks for the highest sequence first', { [watermarkKey('u1')]: 6 }, 0, 6]
+	])('%s', async (_name, initial, pagesAsked, rows) => {
+		const { table, adapter, received } = setUp(initial);
+		twelve(table);
+		const release = table.hold('getWatermark');
+		const connecting = adapter.connect();
+		await vi.waitFor(() => expect(table.calls.getWatermark).toBe(1));
+		expect(table.calls.changesSince ?? 0).toBe(pagesAsked);
+		release();
+		await connecting;
+		expect([table.calls.changesSince, received.flat().length]).toEqual([1, rows]);
+	});
+
 	it('a quiet poll is one request', async () => {
 		const { table, adapter } = setUp({ [watermarkKey('u1')]: 12 });
 		twelve(table);

@@ -200,11 +200,15 @@ export class PollingSyncAdapter implements SyncAdapter {
 	private async adoptAccount(userId: string): Promise<void> {
 		const owner = await this.store.get<string>(SYNC_USER_KEY);
 		if (owner === userId) return;
-		for (const key of await this.store.keys()) {
-			const bookkeeping =
-				key === STORE_KEY_CODES.pushed ||
-				(owner !== null && (key.startsWith(LKS_SEQ_PREFIX) || key.startsWith(LKS_PAYLOAD_PREFIX) || key === OUTBOX_KEY));
-			if (bookkeeping) await this.store.remove(key);
+		if (owner === null) {
+			// No account's keys to look for: a read of the one key spares listing the file.
+			if ((await this.store.get(STORE_KEY_CODES.pushed)) !== null) await this.store.remove(STORE_KEY_CODES.pushed);
+		} else {
+			for (const key of await this.store.keys()) {
+				const bookkeeping =
+					key === STORE_KEY_CODES.pushed || key.startsWith(LKS_SEQ_PREFIX) || key.startsWith(LKS_PAYLOAD_PREFIX) || key === OUTBOX_KEY;
+				if (bookkeeping) await this.store.remove(key);
+			}
 		}
 		this.unsent = [];
 		this.options.onAccountChange?.();
@@ -343,15 +347,18 @@ export class PollingSyncAdapter implements SyncAdapter {
 	private async *pages(from: number): AsyncGenerator<PullResult & { more: boolean }> {
 		const userId = this._userId;
 		if (!userId) return;
-		const max = ok(await this.table.getWatermark(userId));
 		const pageAbove = (cursor: number) => {
 			const page = this.table.changesSince(userId, cursor, this.pageSize);
 			// A page asked for ahead is dropped unread when the tick ends before it.
 			page.catch(() => undefined);
 			return page;
 		};
+		// A device's first pull of the account, which brings whatever the account holds, asks for
+		// its first page along with the highest sequence; any other poll, mostly quiet, for that alone.
+		const first = !this.uploaded && from === 0 ? pageAbove(from) : null;
+		const max = ok(await this.table.getWatermark(userId));
 		let cursor = from;
-		let next = cursor < max ? pageAbove(cursor) : null;
+		let next = cursor < max ? (first ?? pageAbove(cursor)) : null;
 		while (next) {
 			const rows = ok(await next);
 			const before = cursor;

@@ -401,13 +401,16 @@ export class SyncRouter {
 			}
 			if (event.sequence !== undefined) applied.push(event);
 		}
+		// The lists, the registry and then the last known keys of the records they now hold, in one call.
+		const writes: [string, unknown][] = [];
 		for (const key of changed) {
 			const list = lists.get(key);
 			if (list === null || list === undefined) await this.store.remove(key);
-			else await this.store.save(key, list);
+			else writes.push([key, list]);
 		}
-		if (semesterChanged) await this._persistSemesterList();
-		await this.rememberApplied(applied);
+		if (semesterChanged) writes.push([STORE_KEY_CODES.semesters, [...this.root.semestres]]);
+		writes.push(...applied.flatMap(lastKnownEntries));
+		await this.store.saveMany(writes);
 		if (semesterChanged) this.activeUnsettled = true;
 		if (!final || !this.activeUnsettled) return;
 		this.activeUnsettled = false;
@@ -427,16 +430,6 @@ export class SyncRouter {
 			if (!known.has(key)) known.set(key, (await this.store.get<number>(key)) ?? 0);
 		}
 		return known;
-	}
-
-	/** Rows now held here: their sequence and payload become the last known, the merge base. */
-	private async rememberApplied(events: RemoteEvent[]): Promise<void> {
-		await this.store.saveMany(
-			events.flatMap((event): [string, unknown][] => [
-				[lksSeqKey(event.semesterId, event.feature, event.entityId), event.sequence],
-				[lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload]
-			])
-		);
 	}
 
 	private async repairActiveSemester(): Promise<void> {
@@ -671,6 +664,12 @@ export class SyncRouter {
 		return false;
 	}
 }
+
+/** A row now held here: its sequence and payload become the last known, the merge base. */
+const lastKnownEntries = (event: RemoteEvent): [string, unknown][] => [
+	[lksSeqKey(event.semesterId, event.feature, event.entityId), event.sequence],
+	[lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload]
+];
 
 /** A last known key's tail: semester, feature and entity joined as in the key layout. */
 const entityTail = (semesterId: string, feature: Feature, entityId: string) => `${semesterId}_${feature}_${entityId}`;
