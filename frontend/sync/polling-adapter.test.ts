@@ -235,6 +235,24 @@ describe('pull', () => {
 		expect([table.calls.changesSince, received.flat().length]).toEqual([1, rows]);
 	});
 
+	it("a first pull's requests travel while another account's bookkeeping goes, and its rows are applied after", async () => {
+		const { table, adapter, store, received, value } = setUp({ [SYNC_USER_KEY]: 'u0', [seqKey()]: 4 });
+		twelve(table);
+		let release = () => {};
+		const adopted = new Promise<void>((done) => (release = done));
+		const save = store.save;
+		store.save = async (key, saved) => {
+			if (key === SYNC_USER_KEY) await adopted;
+			return save(key, saved);
+		};
+		const connecting = adapter.connect();
+		await vi.waitFor(() => expect(table.calls).toEqual({ getWatermark: 1, changesSince: 1 }));
+		expect([received, value(seqKey())]).toEqual([[], undefined]);
+		release();
+		await connecting;
+		expect(received.flat()).toHaveLength(12);
+	});
+
 	it('a quiet poll is one request', async () => {
 		const { table, adapter } = setUp({ [watermarkKey('u1')]: 12 });
 		twelve(table);

@@ -85,6 +85,12 @@ function rowProblem(row: SyncRow): string | null {
 	return payloadProblem(row.feature, row.payload);
 }
 
+/** The requests a pull opens with: the account's highest sequence, and maybe its first page. */
+interface PullOpening {
+	max: Promise<TableResult<number>>;
+	first: Promise<TableResult<SyncRow[]>> | null;
+}
+
 /** Runs once a connection's first pull has been applied whole; the initial upload. */
 export type CaughtUpHandler = () => Promise<void>;
 
@@ -178,8 +184,10 @@ export class PollingSyncAdapter implements SyncAdapter {
 			console.warn('[Sync:Polling] connect: no authenticated user');
 			return;
 		}
-		await this.adoptAccount(user.id);
 		const deviceWatermark = (await this.store.get<number>(watermarkKey(user.id))) ?? 0;
+		// The first pull's requests travel while the account's bookkeeping is set up: they depend on none of it.
+		const opening = this.openPull(user.id, deviceWatermark, true);
+		await this.adoptAccount(user.id);
 		const unsent = (await this.store.get<EntityRef[]>(OUTBOX_KEY)) ?? [];
 		if (generation !== this.generation) return;
 		this._userId = user.id;
@@ -189,7 +197,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 		this._connected = true;
 		console.log('[Sync:Polling] connect', { userId: user.id, deviceWatermark });
 		performance.mark('sync-connected');
-		await this._tick();
+		await this._tick(opening);
 		if (generation === this.generation) this.schedule();
 	}
 
@@ -252,13 +260,13 @@ export class PollingSyncAdapter implements SyncAdapter {
 		}, this.intervalMs);
 	}
 
-	/** One poll; a call while one runs for this connection waits for it. */
-	_tick(): Promise<void> {
+	/** One poll, with its requests sent already when given; a call while one runs for this connection waits for it. */
+	_tick(opening?: PullOpening): Promise<void> {
 		if (!this._userId || !this._connected) return Promise.resolve();
 		const generation = this.generation;
 		if (this.ticking?.generation === generation) return this.ticking.done;
 		const previous = this.ticking?.done ?? Promise.resolve();
-		const done = previous.then(() => this.runTick(generation));
+		const done = previous.then(() => this.runTick(generation, opening));
 		this.ticking = { generation, done };
 		void done.finally(() => {
 			if (this.ticking?.done === done) this.ticking = null;
@@ -266,7 +274,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 		return done;
 	}
 
-	private async runTick(generation: number): Promise<void> {
+	private async runTick(generation: number, opening?: PullOpening): Promise<void> {
 		const userId = this._userId;
 		if (!userId || !this._connected || generation !== this.generation) return;
 		// The handler of a page handed over with more to follow, until a final call is made.
@@ -281,7 +289,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 			const mark = (name: string) => !this.uploaded && performance.mark(name);
 			mark('sync-poll');
 			await this.sendUnsent();
-			for await (const { changes, watermark, more } of this.pages(this._deviceWatermark)) {
+			for await (const { changes, watermark, more } of this.pages(this._deviceWatermark, opening)) {
 				mark('sync-page-fetched');
 				if (generation !== this.generation) return;
 				if (changes.length > 0) {
@@ -344,19 +352,12 @@ export class PollingSyncAdapter implements SyncAdapter {
 	 * travels while this one is applied; a row it holds that the apply outdates is skipped
 	 * by the apply, which compares sequences.
 	 */
-	private async *pages(from: number): AsyncGenerator<PullResult & { more: boolean }> {
+	private async *pages(from: number, opening?: PullOpening): AsyncGenerator<PullResult & { more: boolean }> {
 		const userId = this._userId;
 		if (!userId) return;
-		const pageAbove = (cursor: number) => {
-			const page = this.table.changesSince(userId, cursor, this.pageSize);
-			// A page asked for ahead is dropped unread when the tick ends before it.
-			page.catch(() => undefined);
-			return page;
-		};
-		// A device's first pull of the account, which brings whatever the account holds, asks for
-		// its first page along with the highest sequence; any other poll, mostly quiet, for that alone.
-		const first = !this.uploaded && from === 0 ? pageAbove(from) : null;
-		const max = ok(await this.table.getWatermark(userId));
+		const { max: maxAsked, first } = opening ?? this.openPull(userId, from, !this.uploaded);
+		const pageAbove = (cursor: number) => this.pageAbove(userId, cursor);
+		const max = ok(await maxAsked);
 		let cursor = from;
 		let next = cursor < max ? (first ?? pageAbove(cursor)) : null;
 		while (next) {
@@ -372,6 +373,25 @@ export class PollingSyncAdapter implements SyncAdapter {
 			}
 			yield { changes, watermark: cursor, more: next !== null };
 		}
+	}
+
+	/**
+	 * The highest sequence, and for a device's first pull of the account, which brings whatever
+	 * the account holds, the first page along with it; any other poll, mostly quiet, asks for the
+	 * highest sequence alone.
+	 */
+	private openPull(userId: string, from: number, firstOfConnection: boolean): PullOpening {
+		const max = this.table.getWatermark(userId);
+		// Dropped unread when the connection or the tick ends before it.
+		max.catch(() => undefined);
+		return { max, first: firstOfConnection && from === 0 ? this.pageAbove(userId, from) : null };
+	}
+
+	private pageAbove(userId: string, cursor: number): Promise<TableResult<SyncRow[]>> {
+		const page = this.table.changesSince(userId, cursor, this.pageSize);
+		// A page asked for ahead is dropped unread when the tick ends before it.
+		page.catch(() => undefined);
+		return page;
 	}
 
 	private async takeRow(row: SyncRow): Promise<RemoteEvent | null> {
