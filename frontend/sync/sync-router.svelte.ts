@@ -349,14 +349,16 @@ export class SyncRouter {
 	private async applyRemote(events: RemoteEvent[], final: boolean): Promise<void> {
 		const taken = events.filter((e) => e.origin === 'remote' && 'payload' in e && e.payload !== undefined);
 		const known = await this.knownSequences(taken.filter((e) => e.sequence !== undefined));
-		// Data key -> its pairs as patched here; null for a list to remove. Read before any record
-		// is applied: the collections then change in one run, not one view update per record.
-		const lists = new Map<string, Pair<unknown>[] | null>();
+		// Data key -> its pairs as patched here; null for a list to remove. Read, all at once, before
+		// any record is applied: the collections then change in one run, not one view update per record.
+		const touched = new Set<string>();
 		for (const event of taken) {
 			if (event.feature === 'semesters' || !ENTITY_FEATURES.includes(event.feature as EntityFeature)) continue;
-			const key = dataKey(event.semesterId, event.feature as EntityFeature);
-			if (!lists.has(key)) lists.set(key, (await this.store.get<Pair<unknown>[]>(key)) ?? []);
+			touched.add(dataKey(event.semesterId, event.feature as EntityFeature));
 		}
+		const lists = new Map<string, Pair<unknown>[] | null>(
+			await Promise.all([...touched].map(async (key) => [key, (await this.store.get<Pair<unknown>[]>(key)) ?? []] as const))
+		);
 		const changed = new Set<string>();
 		const listOf = (key: string): Pair<unknown>[] => {
 			let list = lists.get(key) ?? null;
