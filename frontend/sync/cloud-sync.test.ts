@@ -202,6 +202,21 @@ describe('remote apply', () => {
 		expect(root.ramos.list()).toEqual([]);
 	});
 
+	it('a remote deletion of the active semester with more pages to follow picks the next one at once', async () => {
+		const { root, router, table, adapter } = await signedIn(three, new FakeTable(), 'u1', undefined, { pageSize: 1 });
+		remote(table, 'a', 'semesters', 'a', null);
+		remote(table, 'b', 'todos', 't1', todo('uno'));
+		const activeAtApply: string[] = [];
+		const handle = router._handleRemoteEvents.bind(router);
+		vi.spyOn(router, '_handleRemoteEvents').mockImplementation((events, final) => {
+			activeAtApply.push(root.activeId);
+			return handle(events, final);
+		});
+		await adapter._tick();
+		expect(activeAtApply).toEqual(['a', 'c']);
+		expect([root.activeId, root.todos.list()]).toEqual(['c', []]);
+	});
+
 	it('records land in the active collection and the stored lists; another semester only in its list', async () => {
 		const { root, table, adapter, file } = await signedIn(three);
 		remote(table, 'a', 'ramos', 'r1', null);

@@ -342,9 +342,10 @@ export class SyncRouter {
 	/**
 	 * One page of remote changes as one batch: each touched list is read and written once, and
 	 * the applied rows' last known keys are stored together once their records are held here.
-	 * A semester row changes which semester is active only once the pull's last page is written:
-	 * a new device's first pull then switches to the account's semester, and draws it, once,
-	 * with all of its records, rather than page by page while the rest is still to be stored.
+	 * A semester row changes which semester is active only once the pull's last page is written
+	 * (unless none is active any more): a new device's first pull then switches to the account's
+	 * semester, and draws it, once, with all of its records, rather than page by page while the
+	 * rest is still to be stored.
 	 */
 	private async applyRemote(events: RemoteEvent[], final: boolean): Promise<void> {
 		const taken = events.filter((e) => e.origin === 'remote' && 'payload' in e && e.payload !== undefined);
@@ -414,7 +415,8 @@ export class SyncRouter {
 		writes.push(...applied.flatMap(lastKnownEntries));
 		await this.store.saveMany(writes);
 		if (semesterChanged) this.activeUnsettled = true;
-		if (!final || !this.activeUnsettled) return;
+		// With no active semester left (deleted elsewhere) nothing may wait: edits would have nowhere to go.
+		if (!this.activeUnsettled || (!final && this.root.activeId !== '')) return;
 		this.activeUnsettled = false;
 		const active = this.root.activeId;
 		await this.repairActiveSemester();
