@@ -345,12 +345,13 @@ export class PollingSyncAdapter implements SyncAdapter {
 	}
 
 	/**
-	 * Pages through the rows above `from` until the `max_sequence` read first; each page's
-	 * watermark is the highest sequence received so far, this device's rows and bad rows
-	 * included. The rows' last known keys are left to the apply, which stores them once it
-	 * holds the records. The next page is asked for as soon as a page has arrived, so it
-	 * travels while this one is applied; a row it holds that the apply outdates is skipped
-	 * by the apply, which compares sequences.
+	 * Pages through the rows above `from` until the `max_sequence` asked for at the start (with
+	 * `opening`, asked for already); each page's watermark is the highest sequence received so
+	 * far, this device's rows and bad rows included, and `more` says whether pages follow. The
+	 * rows' last known keys are left to the apply, which stores them once it holds the records.
+	 * The next page is asked for as soon as a page has arrived, so it travels while this one is
+	 * applied; a row it holds that the apply outdates is skipped by the apply, which compares
+	 * sequences.
 	 */
 	private async *pages(from: number, opening?: PullOpening): AsyncGenerator<PullResult & { more: boolean }> {
 		const userId = this._userId;
