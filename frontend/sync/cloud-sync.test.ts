@@ -154,6 +154,21 @@ describe('initial upload', () => {
 	});
 });
 
+/** Runs `act` before each write of the store that holds a data key: the pull writes only bookkeeping keys, so those are the apply's. */
+function beforeApplyWrites(store: DataLayer['store'], act: () => void) {
+	const save = store.save.bind(store);
+	const saveMany = store.saveMany.bind(store);
+	const isData = (key: string) => !key.startsWith('ZELBORA_V2_');
+	vi.spyOn(store, 'save').mockImplementation(async (key, value) => {
+		if (isData(key)) act();
+		return save(key, value);
+	});
+	vi.spyOn(store, 'saveMany').mockImplementation(async (entries) => {
+		if (entries.some(([key]) => isData(key))) act();
+		return saveMany(entries);
+	});
+}
+
 describe('remote apply', () => {
 	const three = {
 		[SYNC_USER_KEY]: 'u1',
@@ -187,6 +202,21 @@ describe('remote apply', () => {
 		expect(root.ramos.list()).toEqual([]);
 	});
 
+	it('a remote deletion of the active semester with more pages to follow picks the next one at once', async () => {
+		const { root, router, table, adapter } = await signedIn(three, new FakeTable(), 'u1', undefined, { pageSize: 1 });
+		remote(table, 'a', 'semesters', 'a', null);
+		remote(table, 'b', 'todos', 't1', todo('uno'));
+		const activeAtApply: string[] = [];
+		const handle = router._handleRemoteEvents.bind(router);
+		vi.spyOn(router, '_handleRemoteEvents').mockImplementation((events, final) => {
+			activeAtApply.push(root.activeId);
+			return handle(events, final);
+		});
+		await adapter._tick();
+		expect(activeAtApply).toEqual(['a', 'c']);
+		expect([root.activeId, root.todos.list()]).toEqual(['c', []]);
+	});
+
 	it('records land in the active collection and the stored lists; another semester only in its list', async () => {
 		const { root, table, adapter, file } = await signedIn(three);
 		remote(table, 'a', 'ramos', 'r1', null);
@@ -197,6 +227,30 @@ describe('remote apply', () => {
 		expect(file.contents().a_RMS).toEqual([['r2', course('Física')]]);
 		expect(file.contents().b_TOD).toEqual([['t1', todo('uno')]]);
 		expect(root.todos.list()).toEqual([]);
+	});
+
+	it("a page's lists, the registry and the rows' last known keys are written in one call, the lists first", async () => {
+		const { table, adapter, file } = await signedIn(three);
+		remote(table, 'a', 'ramos', 'r2', course('Física'));
+		remote(table, 'b', 'todos', 't1', todo('uno'));
+		remote(table, 'c', 'semesters', 'c', { name: 'Álgebra II' });
+		const before = file.calls.length;
+		await adapter._tick();
+		const writes = file.calls.slice(before).filter(({ cmd }) => cmd === 'plugin:store|set' || cmd === 'plugin:store|set_many');
+		const keysOf = ({ cmd, args }: (typeof writes)[number]) =>
+			cmd === 'plugin:store|set' ? [args?.key] : (args?.entries as [string][]).map(([key]) => key);
+		const lists = ['a_RMS', 'b_TOD'];
+		expect(keysOf(writes[0])).toEqual([
+			...lists,
+			'SEM',
+			...Object.keys({
+				...synced('a', 'ramos', 'r2', 0, null),
+				...synced('b', 'todos', 't1', 0, null),
+				...synced('c', 'semesters', 'c', 0, null)
+			})
+		]);
+		expect(writes.slice(1).flatMap(keysOf).filter((key) => lists.includes(key as string))).toEqual([]);
+		expect(file.contents().b_TOD).toEqual([['t1', todo('uno')]]);
 	});
 
 	it('an apply waits for a local change queued before it, so neither is lost', async () => {
@@ -218,13 +272,8 @@ describe('remote apply', () => {
 	])('a course added while an apply of %s runs is kept', async (_name, feature, entityId, payload) => {
 		const { root, table, adapter, file, store, settled } = await signedIn(three);
 		remote(table, feature === 'todos' ? 'b' : 'a', feature, entityId, payload);
-		const save = store.save.bind(store);
 		let added: string | null = null;
-		vi.spyOn(store, 'save').mockImplementation(async (key, value) => {
-			// The pull writes only bookkeeping keys; the first other write is the apply's.
-			if (!key.startsWith('ZELBORA_V2_')) added ??= root.ramos.add(course('Química'));
-			return save(key, value);
-		});
+		beforeApplyWrites(store, () => (added ??= root.ramos.add(course('Química'))));
 		await adapter._tick();
 		await settled();
 		expect(added).not.toBeNull();
@@ -240,15 +289,11 @@ describe('remote apply', () => {
 		let placeholder = '';
 		const { root, file, settled } = await signedIn({}, table, 'u1', ({ root, store }) => {
 			placeholder = root.activeId;
-			const save = store.save.bind(store);
 			let added = false;
-			vi.spyOn(store, 'save').mockImplementation(async (key, value) => {
-				// The pull writes only bookkeeping keys; the first other write is the apply's.
-				if (!added && !key.startsWith('ZELBORA_V2_')) {
-					added = true;
-					root.ramos.add(course('Química'));
-				}
-				return save(key, value);
+			beforeApplyWrites(store, () => {
+				if (added) return;
+				added = true;
+				root.ramos.add(course('Química'));
 			});
 		});
 		await settled();
@@ -469,6 +514,27 @@ describe("a new device's first sync", () => {
 		]);
 		expect([...root.semestres.keys()]).toEqual(['x']);
 		expect(table.rows.filter((r) => r.feature === 'semesters').map((r) => r.entity_id)).toEqual(['x']);
+	});
+
+	it.each([
+		['every page goes through', null, 3],
+		['the third page fails', 2, 1]
+	])("the switch to the account's semester comes once, after the pull's last page is stored: %s", async (_name, failing, stored) => {
+		const table = accountOfA();
+		if (failing !== null) table.failOnce('changesSince', failing);
+		// What the store holds of the account's courses whenever the active semester changes.
+		const atSwitch: number[] = [];
+		const { root, file } = await signedIn({}, table, 'u1', ({ root, file }) => {
+			const select = root.selectInQueue.bind(root);
+			vi.spyOn(root, 'selectInQueue').mockImplementation(async (id) => {
+				atSwitch.push(courseNames(file.contents().x_RMS).length);
+				return select(id);
+			});
+		}, { pageSize: 1 });
+		expect(atSwitch).toEqual([stored]);
+		// A pull that failed part-way still shows what it brought, and no placeholder outlives it.
+		expect([root.active, [...root.semestres.keys()], file.contents().ACT]).toEqual(['Otoño', ['x'], 'x']);
+		expect(tombstones(table)).toEqual([]);
 	});
 
 	it.each([

@@ -201,6 +201,58 @@ describe('pull', () => {
 		expect([table.calls.changesSince, value(watermarkKey('u1'))]).toEqual([3, 12]);
 	});
 
+	// [case, rows (the last one this device's own, known to it, when `ownLast`), failing changesSince pass, the calls' sizes and finality]
+	it.each([
+		['one page', 4, false, null, [[4, true]]],
+		['three pages', 12, false, null, [[5, false], [5, false], [2, true]]],
+		['a last page with nothing to apply', 6, true, null, [[5, false], [0, true]]],
+		['a failed second page', 12, false, 1, [[5, false], [0, true]]]
+	])('a pull of pages of 5, %s, ends with a final call', async (_name, count, ownLast, failing, expected) => {
+		const { table, adapter } = setUp(ownLast ? { [seqKey(`r${count}`)]: count } : {}, { pageSize: 5 });
+		for (let i = 1; i <= count; i++) {
+			const own = ownLast && i === count;
+			table.put({ semester_id: 's1', feature: 'ramos', entity_id: `r${i}`, payload: course(`R${i}`), device_id: own ? 'device-1' : 'device-2' });
+		}
+		if (failing !== null) table.failOnce('changesSince', failing);
+		const calls: [number, boolean | undefined][] = [];
+		adapter.onRemoteChanges(async (events, final) => void calls.push([events.length, final]));
+		await adapter.connect();
+		expect(calls).toEqual(expected);
+	});
+
+	it.each([
+		['a first pull of the account asks for its first page along with the highest sequence', {}, 1, 12],
+		['a first pull from a watermark asks for the highest sequence first', { [watermarkKey('u1')]: 6 }, 0, 6]
+	])('%s', async (_name, initial, pagesAsked, rows) => {
+		const { table, adapter, received } = setUp(initial);
+		twelve(table);
+		const release = table.hold('getWatermark');
+		const connecting = adapter.connect();
+		await vi.waitFor(() => expect(table.calls.getWatermark).toBe(1));
+		expect(table.calls.changesSince ?? 0).toBe(pagesAsked);
+		release();
+		await connecting;
+		expect([table.calls.changesSince, received.flat().length]).toEqual([1, rows]);
+	});
+
+	it("a first pull's requests travel while another account's bookkeeping goes, and its rows are applied after", async () => {
+		const { table, adapter, store, received, value } = setUp({ [SYNC_USER_KEY]: 'u0', [seqKey()]: 4 });
+		twelve(table);
+		let release = () => {};
+		const adopted = new Promise<void>((done) => (release = done));
+		const save = store.save;
+		store.save = async (key, saved) => {
+			if (key === SYNC_USER_KEY) await adopted;
+			return save(key, saved);
+		};
+		const connecting = adapter.connect();
+		await vi.waitFor(() => expect(table.calls).toEqual({ getWatermark: 1, changesSince: 1 }));
+		expect([received, value(seqKey())]).toEqual([[], undefined]);
+		release();
+		await connecting;
+		expect(received.flat()).toHaveLength(12);
+	});
+
 	it('a quiet poll is one request', async () => {
 		const { table, adapter } = setUp({ [watermarkKey('u1')]: 12 });
 		twelve(table);

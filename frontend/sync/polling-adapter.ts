@@ -85,6 +85,12 @@ function rowProblem(row: SyncRow): string | null {
 	return payloadProblem(row.feature, row.payload);
 }
 
+/** The requests a pull opens with: the account's highest sequence, and maybe its first page. */
+interface PullOpening {
+	max: Promise<TableResult<number>>;
+	first: Promise<TableResult<SyncRow[]>> | null;
+}
+
 /** Runs once a connection's first pull has been applied whole; the initial upload. */
 export type CaughtUpHandler = () => Promise<void>;
 
@@ -178,8 +184,10 @@ export class PollingSyncAdapter implements SyncAdapter {
 			console.warn('[Sync:Polling] connect: no authenticated user');
 			return;
 		}
-		await this.adoptAccount(user.id);
 		const deviceWatermark = (await this.store.get<number>(watermarkKey(user.id))) ?? 0;
+		// The first pull's requests travel while the account's bookkeeping is set up: they depend on none of it.
+		const opening = this.openPull(user.id, deviceWatermark, true);
+		await this.adoptAccount(user.id);
 		const unsent = (await this.store.get<EntityRef[]>(OUTBOX_KEY)) ?? [];
 		if (generation !== this.generation) return;
 		this._userId = user.id;
@@ -189,7 +197,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 		this._connected = true;
 		console.log('[Sync:Polling] connect', { userId: user.id, deviceWatermark });
 		performance.mark('sync-connected');
-		await this._tick();
+		await this._tick(opening);
 		if (generation === this.generation) this.schedule();
 	}
 
@@ -200,11 +208,15 @@ export class PollingSyncAdapter implements SyncAdapter {
 	private async adoptAccount(userId: string): Promise<void> {
 		const owner = await this.store.get<string>(SYNC_USER_KEY);
 		if (owner === userId) return;
-		for (const key of await this.store.keys()) {
-			const bookkeeping =
-				key === STORE_KEY_CODES.pushed ||
-				(owner !== null && (key.startsWith(LKS_SEQ_PREFIX) || key.startsWith(LKS_PAYLOAD_PREFIX) || key === OUTBOX_KEY));
-			if (bookkeeping) await this.store.remove(key);
+		if (owner === null) {
+			// No account's keys to look for: a read of the one key spares listing the file.
+			if ((await this.store.get(STORE_KEY_CODES.pushed)) !== null) await this.store.remove(STORE_KEY_CODES.pushed);
+		} else {
+			for (const key of await this.store.keys()) {
+				const bookkeeping =
+					key === STORE_KEY_CODES.pushed || key.startsWith(LKS_SEQ_PREFIX) || key.startsWith(LKS_PAYLOAD_PREFIX) || key === OUTBOX_KEY;
+				if (bookkeeping) await this.store.remove(key);
+			}
 		}
 		this.unsent = [];
 		this.options.onAccountChange?.();
@@ -248,13 +260,13 @@ export class PollingSyncAdapter implements SyncAdapter {
 		}, this.intervalMs);
 	}
 
-	/** One poll; a call while one runs for this connection waits for it. */
-	_tick(): Promise<void> {
+	/** One poll, with its requests sent already when given; a call while one runs for this connection waits for it. */
+	_tick(opening?: PullOpening): Promise<void> {
 		if (!this._userId || !this._connected) return Promise.resolve();
 		const generation = this.generation;
 		if (this.ticking?.generation === generation) return this.ticking.done;
 		const previous = this.ticking?.done ?? Promise.resolve();
-		const done = previous.then(() => this.runTick(generation));
+		const done = previous.then(() => this.runTick(generation, opening));
 		this.ticking = { generation, done };
 		void done.finally(() => {
 			if (this.ticking?.done === done) this.ticking = null;
@@ -262,28 +274,39 @@ export class PollingSyncAdapter implements SyncAdapter {
 		return done;
 	}
 
-	private async runTick(generation: number): Promise<void> {
+	private async runTick(generation: number, opening?: PullOpening): Promise<void> {
 		const userId = this._userId;
 		if (!userId || !this._connected || generation !== this.generation) return;
+		// The handler of a page handed over with more to follow, until a final call is made.
+		let unsettled: RemoteHandler | null = null;
+		const settle = async () => {
+			const handler = unsettled;
+			unsettled = null;
+			if (handler) await handler([], true);
+		};
 		try {
 			// Marked for a connection's first pull only: the page's timeline is not to grow with every poll.
 			const mark = (name: string) => !this.uploaded && performance.mark(name);
 			mark('sync-poll');
 			await this.sendUnsent();
-			for await (const { changes, watermark } of this.pages(this._deviceWatermark)) {
+			for await (const { changes, watermark, more } of this.pages(this._deviceWatermark, opening)) {
 				mark('sync-page-fetched');
 				if (generation !== this.generation) return;
 				if (changes.length > 0) {
 					const handler = this._remoteHandler;
 					if (!handler) return;
+					unsettled = more ? handler : null;
 					// The watermark moves only once a page is applied: a failed apply is fetched again.
-					await handler(changes);
+					await handler(changes, !more);
 					if (generation !== this.generation) return;
 				}
 				this._deviceWatermark = watermark;
 				await this.store.save(watermarkKey(userId), watermark);
 				mark('sync-page-applied');
 			}
+			if (generation !== this.generation) return;
+			// The last page held nothing to apply, or the pages ended short: settled before the upload.
+			await settle();
 			if (generation !== this.generation) return;
 			if (!this.uploaded && this.caughtUpHandler) {
 				await this.caughtUpHandler();
@@ -296,6 +319,9 @@ export class PollingSyncAdapter implements SyncAdapter {
 			console.warn('[Sync:Polling] _tick error', error);
 			this.lastTickFailed = true;
 			this.trouble?.(messageOf(error));
+		} finally {
+			// A pull that ended early (a failed page, a disconnect) still settles what its pages applied.
+			await settle().catch((error) => console.warn('[Sync:Polling] pull not settled', error));
 		}
 	}
 
@@ -319,25 +345,22 @@ export class PollingSyncAdapter implements SyncAdapter {
 	}
 
 	/**
-	 * Pages through the rows above `from` until the `max_sequence` read first; each page's
-	 * watermark is the highest sequence received so far, this device's rows and bad rows
-	 * included. The rows' last known keys are left to the apply, which stores them once it
-	 * holds the records. The next page is asked for as soon as a page has arrived, so it
-	 * travels while this one is applied; a row it holds that the apply outdates is skipped
-	 * by the apply, which compares sequences.
+	 * Pages through the rows above `from` until the `max_sequence` asked for at the start (with
+	 * `opening`, asked for already); each page's watermark is the highest sequence received so
+	 * far, this device's rows and bad rows included, and `more` says whether pages follow. The
+	 * rows' last known keys are left to the apply, which stores them once it holds the records.
+	 * The next page is asked for as soon as a page has arrived, so it travels while this one is
+	 * applied; a row it holds that the apply outdates is skipped by the apply, which compares
+	 * sequences.
 	 */
-	private async *pages(from: number): AsyncGenerator<PullResult> {
+	private async *pages(from: number, opening?: PullOpening): AsyncGenerator<PullResult & { more: boolean }> {
 		const userId = this._userId;
 		if (!userId) return;
-		const max = ok(await this.table.getWatermark(userId));
-		const pageAbove = (cursor: number) => {
-			const page = this.table.changesSince(userId, cursor, this.pageSize);
-			// A page asked for ahead is dropped unread when the tick ends before it.
-			page.catch(() => undefined);
-			return page;
-		};
+		const { max: maxAsked, first } = opening ?? this.openPull(userId, from, !this.uploaded);
+		const pageAbove = (cursor: number) => this.pageAbove(userId, cursor);
+		const max = ok(await maxAsked);
 		let cursor = from;
-		let next = cursor < max ? pageAbove(cursor) : null;
+		let next = cursor < max ? (first ?? pageAbove(cursor)) : null;
 		while (next) {
 			const rows = ok(await next);
 			const before = cursor;
@@ -349,8 +372,27 @@ export class PollingSyncAdapter implements SyncAdapter {
 				const event = await this.takeRow(row);
 				if (event) changes.push(event);
 			}
-			yield { changes, watermark: cursor };
+			yield { changes, watermark: cursor, more: next !== null };
 		}
+	}
+
+	/**
+	 * The highest sequence, and for a device's first pull of the account, which brings whatever
+	 * the account holds, the first page along with it; any other poll, mostly quiet, asks for the
+	 * highest sequence alone.
+	 */
+	private openPull(userId: string, from: number, firstOfConnection: boolean): PullOpening {
+		const max = this.table.getWatermark(userId);
+		// Dropped unread when the connection or the tick ends before it.
+		max.catch(() => undefined);
+		return { max, first: firstOfConnection && from === 0 ? this.pageAbove(userId, from) : null };
+	}
+
+	private pageAbove(userId: string, cursor: number): Promise<TableResult<SyncRow[]>> {
+		const page = this.table.changesSince(userId, cursor, this.pageSize);
+		// A page asked for ahead is dropped unread when the tick ends before it.
+		page.catch(() => undefined);
+		return page;
 	}
 
 	private async takeRow(row: SyncRow): Promise<RemoteEvent | null> {

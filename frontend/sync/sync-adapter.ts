@@ -19,7 +19,12 @@ export interface PullResult {
 	watermark: number;
 }
 
-export type RemoteHandler = (events: RemoteEvent[]) => Promise<void>;
+/**
+ * Applies a batch of remote changes. `final` is false for a page that more pages of the same
+ * pull follow: what depends on the whole pull (which semester is active) may wait for the final
+ * call, which an adapter passing false always makes before its poll ends, with no events if need be.
+ */
+export type RemoteHandler = (events: RemoteEvent[], final?: boolean) => Promise<void>;
 
 /** Told after every poll and every failed request: the failure's message, or null when all went through. */
 export type TroubleListener = (message: string | null) => void;

@@ -58,6 +58,8 @@ export class SyncRouter {
 	lastErrorMessage = $state<string | null>(null);
 	adapter = $state<SyncAdapter>(new NoopSyncAdapter());
 	_pushedSemesters = new Set<string>();
+	/** A pull's semester rows were applied; the active semester is settled after its last page. */
+	private activeUnsettled = false;
 	private inFlight = 0;
 	private errorTimer: ReturnType<typeof setTimeout> | null = null;
 	private started: Promise<void> | null = null;
@@ -148,7 +150,7 @@ export class SyncRouter {
 	}
 
 	private listenTo(adapter: SyncAdapter): void {
-		this.removeRemote = adapter.onRemoteChanges((events) => this._handleRemoteEvents(events));
+		this.removeRemote = adapter.onRemoteChanges((events, final) => this._handleRemoteEvents(events, final));
 		this.removeTrouble = adapter.onTrouble?.((message) => this.onTrouble(message)) ?? null;
 		// In the change-bus queue, so that no apply or local change crosses it half done.
 		this.removeCaughtUp = adapter.onCaughtUp?.(() => this.bus.run(() => this._pushLocalState())) ?? null;
@@ -331,27 +333,34 @@ export class SyncRouter {
 
 	/**
 	 * Applies changes from the account's other devices, in the queue of local changes so that
-	 * neither overwrites the other half done; resolves once applied.
+	 * neither overwrites the other half done; resolves once applied. While more pages of the pull
+	 * follow (`final` false), the active semester stays as it is.
 	 */
-	_handleRemoteEvents(events: RemoteEvent[]): Promise<void> {
-		return this.bus.run(() => this.applyRemote(events));
+	_handleRemoteEvents(events: RemoteEvent[], final = true): Promise<void> {
+		return this.bus.run(() => this.applyRemote(events, final));
 	}
 
 	/**
 	 * One page of remote changes as one batch: each touched list is read and written once, and
 	 * the applied rows' last known keys are stored together once their records are held here.
+	 * A semester row changes which semester is active only once the pull's last page is written
+	 * (unless none is active any more): a new device's first pull then switches to the account's
+	 * semester, and draws it, once, with all of its records, rather than page by page while the
+	 * rest is still to be stored.
 	 */
-	private async applyRemote(events: RemoteEvent[]): Promise<void> {
+	private async applyRemote(events: RemoteEvent[], final: boolean): Promise<void> {
 		const taken = events.filter((e) => e.origin === 'remote' && 'payload' in e && e.payload !== undefined);
 		const known = await this.knownSequences(taken.filter((e) => e.sequence !== undefined));
-		// Data key -> its pairs as patched here; null for a list to remove. Read before any record
-		// is applied: the collections then change in one run, not one view update per record.
-		const lists = new Map<string, Pair<unknown>[] | null>();
+		// Data key -> its pairs as patched here; null for a list to remove. Read, all at once, before
+		// any record is applied: the collections then change in one run, not one view update per record.
+		const touched = new Set<string>();
 		for (const event of taken) {
 			if (event.feature === 'semesters' || !ENTITY_FEATURES.includes(event.feature as EntityFeature)) continue;
-			const key = dataKey(event.semesterId, event.feature as EntityFeature);
-			if (!lists.has(key)) lists.set(key, (await this.store.get<Pair<unknown>[]>(key)) ?? []);
+			touched.add(dataKey(event.semesterId, event.feature as EntityFeature));
 		}
+		const lists = new Map<string, Pair<unknown>[] | null>(
+			await Promise.all([...touched].map(async (key) => [key, (await this.store.get<Pair<unknown>[]>(key)) ?? []] as const))
+		);
 		const changed = new Set<string>();
 		const listOf = (key: string): Pair<unknown>[] => {
 			let list = lists.get(key) ?? null;
@@ -396,14 +405,20 @@ export class SyncRouter {
 			}
 			if (event.sequence !== undefined) applied.push(event);
 		}
+		// The lists, the registry and then the last known keys of the records they now hold, in one call.
+		const writes: [string, unknown][] = [];
 		for (const key of changed) {
 			const list = lists.get(key);
 			if (list === null || list === undefined) await this.store.remove(key);
-			else await this.store.save(key, list);
+			else writes.push([key, list]);
 		}
-		if (semesterChanged) await this._persistSemesterList();
-		await this.rememberApplied(applied);
-		if (!semesterChanged) return;
+		if (semesterChanged) writes.push([STORE_KEY_CODES.semesters, [...this.root.semestres]]);
+		writes.push(...applied.flatMap(lastKnownEntries));
+		await this.store.saveMany(writes);
+		if (semesterChanged) this.activeUnsettled = true;
+		// With no active semester left (deleted elsewhere) nothing may wait: edits would have nowhere to go.
+		if (!this.activeUnsettled || (!final && this.root.activeId !== '')) return;
+		this.activeUnsettled = false;
 		const active = this.root.activeId;
 		await this.repairActiveSemester();
 		// The active collections took the records above, and a semester switched to was read
@@ -420,16 +435,6 @@ export class SyncRouter {
 			if (!known.has(key)) known.set(key, (await this.store.get<number>(key)) ?? 0);
 		}
 		return known;
-	}
-
-	/** Rows now held here: their sequence and payload become the last known, the merge base. */
-	private async rememberApplied(events: RemoteEvent[]): Promise<void> {
-		await this.store.saveMany(
-			events.flatMap((event): [string, unknown][] => [
-				[lksSeqKey(event.semesterId, event.feature, event.entityId), event.sequence],
-				[lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload]
-			])
-		);
 	}
 
 	private async repairActiveSemester(): Promise<void> {
@@ -672,6 +677,12 @@ export class SyncRouter {
 		return false;
 	}
 }
+
+/** A row now held here: its sequence and payload become the last known, the merge base. */
+const lastKnownEntries = (event: RemoteEvent): [string, unknown][] => [
+	[lksSeqKey(event.semesterId, event.feature, event.entityId), event.sequence],
+	[lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload]
+];
 
 /** A last known key's tail: semester, feature and entity joined as in the key layout. */
 const entityTail = (semesterId: string, feature: Feature, entityId: string) => `${semesterId}_${feature}_${entityId}`;
