@@ -17,3 +17,4 @@ export { default as NoSemesterNote } from './NoSemesterNote.svelte';
 export { default as RelatedAppsGrid } from './RelatedAppsGrid.svelte';
 export { BRAND_IMAGES } from './brand-images';
 export { categoryIcon, categoryLabels, EVENT_CATEGORIES, type CategoryIcon } from './categories';
+export { iconCopy } from './icon-copy';

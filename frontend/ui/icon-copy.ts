@@ -1,0 +1,31 @@
+// Icons repeated across a grid (a timetable's blocks, a month's cells) are put in as copies of
+// one drawing per icon and size: the icon component spreads and derives its attributes and
+// children on every mount, which a grid of entries would pay for again on every visit.
+import { mount, unmount } from 'svelte';
+import type { Attachment } from 'svelte/attachments';
+import type { LucideIcon } from '@lucide/svelte';
+
+const drawings = new Map<LucideIcon, Map<number, SVGElement>>();
+
+function drawingOf(icon: LucideIcon, size: number): SVGElement {
+	let sizes = drawings.get(icon);
+	if (!sizes) drawings.set(icon, (sizes = new Map()));
+	let drawing = sizes.get(size);
+	if (!drawing) {
+		const host = document.createElement('div');
+		const drawn = mount(icon, { target: host, props: { size, 'aria-hidden': 'true' } });
+		drawing = host.firstElementChild!.cloneNode(true) as SVGElement;
+		unmount(drawn);
+		sizes.set(size, drawing);
+	}
+	return drawing;
+}
+
+/** Puts a copy of `icon` drawn at `size` px into the element, as the element's last child. */
+export function iconCopy(icon: LucideIcon, size = 24): Attachment<Element> {
+	return (element) => {
+		const copy = drawingOf(icon, size).cloneNode(true) as SVGElement;
+		element.append(copy);
+		return () => copy.remove();
+	};
+}
