@@ -3,6 +3,7 @@ import Plane from '@lucide/svelte/icons/plane';
 import { cleanup, render } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
 import { afterEach, describe, expect, it } from 'vitest';
+import IconCopy from './IconCopy.svelte';
 import IconCopyHost from './test/IconCopyHost.svelte';
 
 afterEach(cleanup);
@@ -36,5 +37,16 @@ describe('an icon put in as a copy', () => {
 		expect(copies[0].querySelector('svg')!.classList).toContain('lucide-plane');
 		first.unmount();
 		expect(document.querySelectorAll('[data-copy] svg')).toHaveLength(1);
+	});
+});
+
+describe('the icon copy component', () => {
+	it('lays its icon out in its own place and strokes it in the colour given', () => {
+		render(IconCopy, { props: { icon: Plane, size: 18, color: '#ef4444' } });
+		const holder = document.querySelector<HTMLElement>('.icon-copy')!;
+		expect(getComputedStyle(holder).display).toBe('contents');
+		expect(holder.style.color).toBe('#ef4444');
+		const svg = holder.querySelector('svg')!;
+		expect([svg.getAttribute('width'), svg.getAttribute('stroke'), svg.getAttribute('aria-hidden')]).toEqual(['18', 'currentColor', 'true']);
 	});
 });

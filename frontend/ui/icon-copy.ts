@@ -1,13 +1,15 @@
 // Icons repeated across a grid (a timetable's blocks, a month's cells) are put in as copies of
 // one drawing per icon and size: the icon component spreads and derives its attributes and
 // children on every mount, which a grid of entries would pay for again on every visit.
-import { mount, unmount } from 'svelte';
+import { mount, unmount, type Component } from 'svelte';
 import type { Attachment } from 'svelte/attachments';
-import type { LucideIcon } from '@lucide/svelte';
 
-const drawings = new Map<LucideIcon, Map<number, SVGElement>>();
+/** An icon component drawing one root element at a size in px, as lucide's do. */
+export type IconComponent = Component<{ size?: number; 'aria-hidden'?: 'true' }>;
 
-function drawingOf(icon: LucideIcon, size: number): SVGElement {
+const drawings = new Map<IconComponent, Map<number, SVGElement>>();
+
+function drawingOf(icon: IconComponent, size: number): SVGElement {
 	let sizes = drawings.get(icon);
 	if (!sizes) drawings.set(icon, (sizes = new Map()));
 	let drawing = sizes.get(size);
@@ -22,7 +24,7 @@ function drawingOf(icon: LucideIcon, size: number): SVGElement {
 }
 
 /** Puts a copy of `icon` drawn at `size` px into the element, as the element's last child. */
-export function iconCopy(icon: LucideIcon, size = 24): Attachment<Element> {
+export function iconCopy(icon: IconComponent, size = 24): Attachment<Element> {
 	return (element) => {
 		const copy = drawingOf(icon, size).cloneNode(true) as SVGElement;
 		element.append(copy);
