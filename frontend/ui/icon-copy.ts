@@ -1,6 +1,6 @@
-// Icons repeated across a grid (a timetable's blocks, a month's cells) are put in as copies of
-// one drawing per icon and size: the icon component spreads and derives its attributes and
-// children on every mount, which a grid of entries would pay for again on every visit.
+// Icons drawn many times over (a timetable's blocks, a month's cells, the buttons) are put in as
+// copies of one drawing per icon and size: the icon component spreads and derives its attributes
+// and children on every mount, which a section of many entries would pay for on every visit.
 import { mount, unmount, type Component } from 'svelte';
 import type { Attachment } from 'svelte/attachments';
 

@@ -18,4 +18,4 @@ export { default as RelatedAppsGrid } from './RelatedAppsGrid.svelte';
 export { BRAND_IMAGES } from './brand-images';
 export { categoryIcon, categoryLabels, EVENT_CATEGORIES, type CategoryIcon } from './categories';
 export { default as IconCopy } from './IconCopy.svelte';
-export { iconCopy, type IconComponent } from './icon-copy';
+export { iconCopy } from './icon-copy';
