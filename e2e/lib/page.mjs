@@ -120,6 +120,28 @@ export function pageOf(app) {
     },
 
     /**
+     * Opens a section (as openSection does) and lists the entrances its page runs of its own in
+     * the first frame that shows it: every finite animation inside the section but the frame's
+     * own slide-in. Transitions of a changed style and endless ones (a spinner) do not count.
+     */
+    async ownEntrances(id) {
+      await driver().executeScript(`
+        const before = document.querySelector('main .section');
+        window.__ownEntrances = new Promise((done) => {
+          const look = () => {
+            const section = document.querySelector('main .section');
+            if (!section || section === before) return requestAnimationFrame(look);
+            done(section.getAnimations({ subtree: true })
+              .filter((a) => a.effect.target !== section && !(a instanceof CSSTransition) && a.effect.getTiming().iterations !== Infinity)
+              .map((a) => \`\${a.animationName ?? 'script'} on .\${a.effect.target.getAttribute('class')}\`));
+          };
+          requestAnimationFrame(look);
+        });`);
+      await page.openSection(id);
+      return driver().executeAsyncScript('const done = arguments[arguments.length - 1]; window.__ownEntrances.then(done);');
+    },
+
+    /**
      * Resolves once no transition is running: Svelte runs them as web animations, and a sliding
      * dialog takes no clicks until they end. Endless animations (a pulsing dot) do not count.
      */

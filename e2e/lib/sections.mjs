@@ -6,7 +6,8 @@
 //   await timer.floor()                     // { ms }: click on a bench-only button changing one text
 //
 // "Drawn" is taken after the next animation frame once the content is in the page: the frame
-// that shows it has then been rendered.
+// that shows it has then been rendered. Each click waits until the previous visit's slide-in has
+// ended, so that no timing includes drawing another section's entrance.
 
 /** Section id (the navigation's data-section), its address and an element only its content has, with the filled store. */
 export const SECTIONS = [
@@ -40,6 +41,10 @@ const ARM = `
     }, { capture: true, once: true });
   });`;
 
+// Every click starts on a still section: the frame's slide-in of the previous visit has ended,
+// so that neither the floor nor a visit also pays for drawing that slide's frames.
+const SETTLED = `return document.querySelector('main .section')?.getAnimations().length === 0`;
+
 const READ = `
   const done = arguments[arguments.length - 1];
   window.__benchTiming.then((ms) => done(ms));`;
@@ -59,6 +64,7 @@ const FLOOR_BUTTON = `
 export function clickTimer(app, page) {
   const driver = () => app.driver;
   const timed = async (kind, arg, click) => {
+    await page.waitFor(() => driver().executeScript(SETTLED), 'the section kept sliding in');
     await driver().executeScript(ARM, kind, arg);
     await click();
     return { ms: await driver().executeAsyncScript(READ) };

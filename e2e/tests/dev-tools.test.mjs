@@ -91,4 +91,9 @@ describe('the test program, with the developer tools on', () => {
     assert.equal(second, name.replace(/\.json$/, ' (1).json'));
     assert.equal(await readFile(join(app.downloadDir, second), 'utf8'), STORED);
   });
+
+  test('the page slides in only with the frame, running no entrance of its own', async () => {
+    await page.openSection('zelbora');
+    assert.deepEqual(await page.ownEntrances('dev-tools'), []);
+  });
 });

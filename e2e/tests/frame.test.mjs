@@ -9,6 +9,7 @@ import { By, Key, until } from 'selenium-webdriver';
 
 import { launchForFile } from '../lib/app.mjs';
 import { WAIT } from '../lib/page.mjs';
+import { SECTIONS } from '../lib/sections.mjs';
 
 let app;
 let page;
@@ -64,6 +65,14 @@ test('the sidebar navigates and marks the current section', async () => {
   await $('nav.sidebar .footer button').click();
   await waitForPath('/configuracion/');
   assert.equal(await textOf(await $('nav.sidebar [aria-current="page"]')), 'Config');
+});
+
+test('each section slides in once, with the frame: its page runs no entrance of its own', async () => {
+  await page.resize(1200);
+  // The dashboard last, so that every visit leaves another section.
+  for (const { id } of [...SECTIONS.slice(1), SECTIONS[0]]) {
+    assert.deepEqual(await page.ownEntrances(id), [], `${id} runs an entrance of its own`);
+  }
 });
 
 test('a path without its trailing "/" is completed', async () => {

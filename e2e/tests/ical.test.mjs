@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { isDeepStrictEqual } from 'node:util';
 import { after, before, test } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
@@ -155,10 +156,10 @@ test('the "Incluir" toggles look different on and off', async () => {
   });
   assert.notEqual(flipped.face, first.face);
   await page.click(toggle);
-  assert.deepEqual(await page.waitFor(async () => {
-    const now = await look();
-    return now.pressed === first.pressed && now;
-  }), first);
+  // Back to its first look: the pointer's leaving may start a colour transition after a
+  // transitions-done wait has passed, so the look is awaited rather than read once.
+  await page.waitFor(async () => isDeepStrictEqual(await look(), first), 'the toggle did not look as at first again');
+  assert.deepEqual(await look(), first);
   await app.driver.findElement(By.css('body')).sendKeys('\uE00C');
   await panelGone();
 });

@@ -17,3 +17,5 @@ export { default as NoSemesterNote } from './NoSemesterNote.svelte';
 export { default as RelatedAppsGrid } from './RelatedAppsGrid.svelte';
 export { BRAND_IMAGES } from './brand-images';
 export { categoryIcon, categoryLabels, EVENT_CATEGORIES, type CategoryIcon } from './categories';
+export { default as IconCopy } from './IconCopy.svelte';
+export { iconCopy } from './icon-copy';
