@@ -59,7 +59,7 @@ const SIZES = [100, 2_000, 20_000];
 const texts = Object.fromEntries(SIZES.map((n) => [n, generateCalendar(n)]));
 const parseMs = Object.fromEntries(SIZES.map((n) => [n, timeReads(() => parseICalendar(texts[n]), 1000)]));
 const here = dirname(fileURLToPath(import.meta.url));
-const root = resolve(here, '../../../..');
+const root = resolve(here, '../../..');
 const program = process.env.ZELBORA_BIN ?? join(root, 'out', 'shell', 'zelbora');
 const dialogBench = join(root, 'e2e', 'bench', 'ics-dialog.mjs');
 
