@@ -111,13 +111,17 @@ function toCandidate(event: VEvent, uid: string, year: number): ImportCandidate 
  * the earlier one's place, since importing both would keep only the later anyway.
  */
 export function calendarCandidates(calendar: VCalendar, year: number): ImportCandidate[] {
-	const read = calendar.events.flatMap((event) => {
+	const read: { candidate: ImportCandidate; override: boolean }[] = [];
+	const masters = new Set<string>();
+	for (const event of calendar.events) {
 		const uid = event.uid;
-		if (!uid) return [];
+		if (!uid) continue;
 		const candidate = toCandidate(event, uid, year);
-		return candidate ? [{ candidate, override: event.getProperty('RECURRENCE-ID') !== undefined }] : [];
-	});
-	const masters = new Set(read.filter((entry) => !entry.override).map((entry) => entry.candidate.uid));
+		if (!candidate) continue;
+		const override = event.getProperty('RECURRENCE-ID') !== undefined;
+		if (!override) masters.add(uid);
+		read.push({ candidate, override });
+	}
 	const byUid = new Map<string, number>();
 	const candidates: ImportCandidate[] = [];
 	for (const { candidate, override } of read) {
@@ -141,37 +145,54 @@ const minutes = (time: string) => Number(time.slice(0, 2)) * 60 + Number(time.sl
 
 /** Joins timed blocks of one class that follow each other without a gap. */
 export function mergeContiguousBlocks(candidates: ImportCandidate[]): ImportCandidate[] {
+	// In list order: each untimed candidate on its own (a later one of the same UID in its
+	// place), each class's group where its first block was.
+	const slots: (ImportCandidate | ImportCandidate[])[] = [];
 	const groups = new Map<string, ImportCandidate[]>();
+	const untimed = new Map<string, number>();
 	for (const candidate of candidates) {
 		if (!candidate.startTime || !candidate.endTime) {
-			groups.set(`standalone|${candidate.uid}`, [candidate]);
+			const earlier = untimed.get(candidate.uid);
+			if (earlier === undefined) {
+				untimed.set(candidate.uid, slots.length);
+				slots.push(candidate);
+			} else {
+				slots[earlier] = candidate;
+			}
 			continue;
 		}
 		const day = candidate.daysOfWeek?.[0] ?? candidate.date ?? '';
-		const key = [candidate.title, candidate.location ?? '', candidate.description ?? '', day].join('|');
+		const key = `${candidate.title}|${candidate.location ?? ''}|${candidate.description ?? ''}|${day}`;
 		const group = groups.get(key);
 		if (group) group.push(candidate);
-		else groups.set(key, [candidate]);
+		else {
+			const started = [candidate];
+			groups.set(key, started);
+			slots.push(started);
+		}
 	}
 	const result: ImportCandidate[] = [];
-	for (const group of groups.values()) {
-		if (group.length === 1) {
-			result.push(group[0]);
-			continue;
-		}
-		const ordered = group.map((c, i) => [c, i] as const).sort(([a, i], [b, j]) => minutes(a.startTime!) - minutes(b.startTime!) || i - j);
-		let block = { ...ordered[0][0] };
-		for (const [member] of ordered.slice(1)) {
-			if (block.endTime === member.startTime) {
-				block.endTime = member.endTime;
-			} else {
-				result.push(block);
-				block = { ...member };
-			}
-		}
-		result.push(block);
+	for (const slot of slots) {
+		if (!Array.isArray(slot)) result.push(slot);
+		else if (slot.length === 1) result.push(slot[0]);
+		else joinBlocks(slot, result);
 	}
 	return result;
+}
+
+/** The blocks of one class on one day, joined where one ends as the next starts. */
+function joinBlocks(group: ImportCandidate[], result: ImportCandidate[]): void {
+	const ordered = group.map((c, i) => [c, i] as const).sort(([a, i], [b, j]) => minutes(a.startTime!) - minutes(b.startTime!) || i - j);
+	let block = { ...ordered[0][0] };
+	for (const [member] of ordered.slice(1)) {
+		if (block.endTime === member.startTime) {
+			block.endTime = member.endTime;
+		} else {
+			result.push(block);
+			block = { ...member };
+		}
+	}
+	result.push(block);
 }
 
 /** The description an event would get: location and notes as the options say. */

@@ -115,11 +115,15 @@ function typed<T extends { type: string }>(value: Scalar, ...types: T['type'][])
 		: undefined;
 }
 
+/** Up to this many properties, a look-up by name reads them in order rather than building an index. */
+const SMALL_COMPONENT = 24;
+
 export class ICalComponent {
 	readonly type: string;
 	readonly properties: ICalProperty[] = [];
 	readonly components: ICalComponent[] = [];
-	// Built on the first look-up by name, so reading a file does not pay for it.
+	// Built on the first look-up by name in a component with many properties, so reading a
+	// file does not pay for it; a small component is searched in order instead.
 	#index: Map<string, ICalProperty[]> | undefined;
 
 	constructor(type: string) {
@@ -142,7 +146,7 @@ export class ICalComponent {
 			this.#index = new Map();
 			for (const property of this.properties) ICalComponent.indexInto(this.#index, property);
 		}
-		return this.#index.get(name.toUpperCase());
+		return this.#index.get(name);
 	}
 
 	addComponent(component: ICalComponent): void {
@@ -150,11 +154,16 @@ export class ICalComponent {
 	}
 
 	getProperty(name: string): ICalProperty | undefined {
-		return this.named(name)?.[0];
+		const wanted = name.toUpperCase();
+		if (this.#index || this.properties.length > SMALL_COMPONENT) return this.named(wanted)?.[0];
+		for (const property of this.properties) if (property.name === wanted) return property;
+		return undefined;
 	}
 
 	getProperties(name: string): ICalProperty[] {
-		return [...(this.named(name) ?? [])];
+		const wanted = name.toUpperCase();
+		if (this.#index || this.properties.length > SMALL_COMPONENT) return [...(this.named(wanted) ?? [])];
+		return this.properties.filter((property) => property.name === wanted);
 	}
 
 	getValue(name: string): Scalar {
