@@ -148,7 +148,8 @@ export function mergeContiguousBlocks(candidates: ImportCandidate[]): ImportCand
 	// In list order: each untimed candidate on its own (a later one of the same UID in its
 	// place), each class's group where its first block was.
 	const slots: (ImportCandidate | ImportCandidate[])[] = [];
-	const groups = new Map<string, ImportCandidate[]>();
+	// Keyed field by field: the texts keep their own hashes, where one joined key would be copied and hashed again.
+	const groups = new Map<string, Map<string, Map<string, Map<string | number, ImportCandidate[]>>>>();
 	const untimed = new Map<string, number>();
 	for (const candidate of candidates) {
 		if (!candidate.startTime || !candidate.endTime) {
@@ -162,12 +163,12 @@ export function mergeContiguousBlocks(candidates: ImportCandidate[]): ImportCand
 			continue;
 		}
 		const day = candidate.daysOfWeek?.[0] ?? candidate.date ?? '';
-		const key = `${candidate.title}|${candidate.location ?? ''}|${candidate.description ?? ''}|${day}`;
-		const group = groups.get(key);
+		const byDay = within(within(within(groups, candidate.title), candidate.location ?? ''), candidate.description ?? '');
+		const group = byDay.get(day);
 		if (group) group.push(candidate);
 		else {
 			const started = [candidate];
-			groups.set(key, started);
+			byDay.set(day, started);
 			slots.push(started);
 		}
 	}
@@ -178,6 +179,12 @@ export function mergeContiguousBlocks(candidates: ImportCandidate[]): ImportCand
 		else joinBlocks(slot, result);
 	}
 	return result;
+}
+
+function within<K, I, V>(map: Map<K, Map<I, V>>, key: K): Map<I, V> {
+	let inner = map.get(key);
+	if (!inner) map.set(key, (inner = new Map()));
+	return inner;
 }
 
 /** The blocks of one class on one day, joined where one ends as the next starts. */

@@ -53,9 +53,10 @@ function splitList(value: string): string[] {
 
 function decodeProperty(name: string, params: ReadonlyMap<string, string>, raw: string): ICalValue | ICalValue[] {
 	const rule = REGISTRY.get(name);
-	const explicit = params.get('VALUE')?.toUpperCase();
+	const plain = params.size === 0;
+	const explicit = plain ? undefined : params.get('VALUE')?.toUpperCase();
 	const valueType = explicit ? explicit : (rule?.type ?? 'TEXT');
-	const tzid = params.get('TZID');
+	const tzid = plain ? undefined : params.get('TZID');
 	try {
 		return rule?.multi && valueType !== 'GEO'
 			? splitList(raw).map((piece) => decodeValue(valueType, piece, tzid))

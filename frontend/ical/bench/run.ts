@@ -16,7 +16,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import ICAL from 'ical.js';
 import type { ICalComponent } from '../model';
-import { parseICalendar } from '../reader';
+import { parseICalendar, parseICalendarBytes } from '../reader';
 import { generateCalendar } from './generate';
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -55,9 +55,14 @@ for (const events of [1_000, 2_000, 5_000, 20_000]) {
 }
 
 const SIZES = [100, 2_000, 20_000];
-// The floor of "list shown": what the program itself does first with the file, read in node.
+// The floor of "list shown": what the program itself does first with the file's bytes, read in node.
 const texts = Object.fromEntries(SIZES.map((n) => [n, generateCalendar(n)]));
-const parseMs = Object.fromEntries(SIZES.map((n) => [n, timeReads(() => parseICalendar(texts[n]), 1000)]));
+const parseMs = Object.fromEntries(
+	SIZES.map((n) => {
+		const bytes = new TextEncoder().encode(texts[n]);
+		return [n, timeReads(() => parseICalendarBytes(bytes), 1000)];
+	})
+);
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '../../..');
 const program = process.env.ZELBORA_BIN ?? join(root, 'out', 'shell', 'zelbora');
@@ -87,17 +92,18 @@ try {
 		child.on('error', fail);
 		child.on('exit', (code) => (code === 0 ? done(out) : fail(new Error(`the dialog benchmark ended with ${code}`))));
 	});
-	type Figures = { laidOutMs: number; drawnMs: number; idleFrameMs: number; toggleMs: number; storedMs: number; floorMs: number };
+	type Figures = { laidOutMs: number; drawnMs: number; idleFrameMs: number; toggleMs: number; changeDrawnMs: number; storedMs: number; floorMs: number };
 	const figures = JSON.parse(output.trim().split('\n').at(-1)!) as Record<number, Figures>;
 
 	console.log('\nImport dialog in the real program (medians, ms). List shown: from the drop of the file to its entries');
-	console.log('laid out in the page, and to the frame after that (drawn); idle frame: the page\'s frame interval at rest.');
+	console.log('laid out in the page, and to the frame after that (drawn); idle frame: the page\'s frame interval at rest;');
+	console.log('change drawn: a click on one entry until the frame after it, the floor of "shown drawn".');
 	console.log('Floor of the import: one bridge call handing the store the same list, until the store file holds it.');
-	console.log('events   parse in node   shown laid out   shown drawn   idle frame   toggle   imported+stored   floor');
+	console.log('events   parse in node   shown laid out   shown drawn   idle frame   change drawn   toggle   imported+stored   floor');
 	const cell = (value: number, width: number) => value.toFixed(value < 10 ? 2 : 1).padStart(width);
 	for (const n of SIZES) {
 		const f = figures[n];
-		console.log([String(n).padStart(6), cell(parseMs[n], 15), cell(f.laidOutMs, 16), cell(f.drawnMs, 13), cell(f.idleFrameMs, 12), cell(f.toggleMs, 8), cell(f.storedMs, 17), cell(f.floorMs, 7)].join(' '));
+		console.log([String(n).padStart(6), cell(parseMs[n], 15), cell(f.laidOutMs, 16), cell(f.drawnMs, 13), cell(f.idleFrameMs, 12), cell(f.changeDrawnMs, 14), cell(f.toggleMs, 8), cell(f.storedMs, 17), cell(f.floorMs, 7)].join(' '));
 	}
 	const [small, mid, large] = SIZES.map((n) => figures[n]);
 	const targets: [string, number, number][] = [
