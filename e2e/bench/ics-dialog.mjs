@@ -11,8 +11,11 @@
 //
 //   ICS_FILES  JSON object: event count to the path of a calendar file with that many events
 //   RUNS       repetitions per file (default 5; 3 for files of 10,000 events or more)
+//   ICS_PAIRED when set, after each run prints "paired <count>" and waits for a line on stdin,
+//              so the caller can time its own side between the runs, under the same load
 import { readFile, stat } from 'node:fs/promises';
 import { join } from 'node:path';
+import { createInterface } from 'node:readline';
 
 import { By, until } from 'selenium-webdriver';
 
@@ -160,6 +163,16 @@ function idleFrameMs() {
 
 const scheduleOf = (contents) => contents[`${contents.ACT}_SCH`] ?? [];
 
+const turns = process.env.ICS_PAIRED ? createInterface({ input: process.stdin }) : null;
+const answers = turns?.[Symbol.asyncIterator]();
+
+/** Lets the caller time its side of this run before the next one starts. */
+async function pairedTurn(count) {
+  if (!answers) return;
+  process.stdout.write(`paired ${count}\n`);
+  await answers.next();
+}
+
 async function importAll(count) {
   const since = await mtime();
   const button = await app.driver.findElement(byText(`Importar ${count} evento${plural(count)}`));
@@ -222,6 +235,7 @@ try {
       changeFrames.push(...changes);
       stored.push(await importAll(count));
       floors.push(await floor(count));
+      await pairedTurn(count);
       process.stderr.write(`${count} events, run ${run + 1}/${runs} done\n`);
     }
     results[count] = {
@@ -236,5 +250,8 @@ try {
   }
 } finally {
   await app.quit();
+  // The caller's end of stdin stays open; without this the process would wait on it.
+  turns?.close();
+  process.stdin.destroy();
 }
 console.log(JSON.stringify(results));
