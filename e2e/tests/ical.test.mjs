@@ -155,10 +155,12 @@ test('the "Incluir" toggles look different on and off', async () => {
   });
   assert.notEqual(flipped.face, first.face);
   await page.click(toggle);
-  assert.deepEqual(await page.waitFor(async () => {
+  // The hover's end starts its own transition once the pointer has left, too late for the wait in look().
+  await page.waitFor(async () => {
     const now = await look();
-    return now.pressed === first.pressed && now;
-  }), first);
+    return now.pressed === first.pressed && now.face === first.face;
+  }, 'the toggle did not look as it did before the two presses');
+  assert.deepEqual(await look(), first);
   await app.driver.findElement(By.css('body')).sendKeys('\uE00C');
   await panelGone();
 });
