@@ -28,7 +28,7 @@ export const WEEKDAY_NAMES = ['Lun', 'Mar', 'Mié', 'Jue', 'Vie', 'Sáb', 'Dom']
 /** Longest title and description an imported event keeps, in UTF-16 units. */
 export const TEXT_LIMIT = 500;
 
-const two = (n: number) => String(n).padStart(2, '0');
+const two = (n: number) => (n < 10 ? `0${n}` : String(n));
 
 interface LocalDay {
 	year: number;
@@ -41,7 +41,7 @@ interface LocalMoment extends LocalDay {
 }
 
 function isCalendarDay({ year, month, day }: LocalDay): boolean {
-	if (![year, month, day].every(Number.isInteger) || month < 1 || month > 12 || day < 1) return false;
+	if (!Number.isInteger(year) || !Number.isInteger(month) || !Number.isInteger(day) || month < 1 || month > 12 || day < 1) return false;
 	return day <= new Date(year, month, 0).getDate();
 }
 
@@ -81,7 +81,7 @@ function toCandidate(event: VEvent, uid: string, year: number): ImportCandidate 
 	if (rule?.freq === 'WEEKLY') {
 		const days = rule.byday ? rule.byday.map((item) => WEEKDAY_NUMBERS[item.day]) : start ? [isoWeekday(start)] : [];
 		// A repeated day would draw the class twice.
-		candidate.daysOfWeek = [...new Set(days)];
+		candidate.daysOfWeek = days.filter((day, i) => days.indexOf(day) === i);
 		if (hasTime(start) && hasTime(end)) {
 			candidate.startTime = timeText(start);
 			candidate.endTime = timeText(end);

@@ -110,10 +110,8 @@ export class ICalProperty {
 	}
 }
 
-function typed<T extends { type: string }>(value: Scalar, ...types: T['type'][]): T | undefined {
-	return typeof value === 'object' && (types as string[]).includes(value.type)
-		? (value as unknown as T)
-		: undefined;
+function typed<T extends { type: string }>(value: Scalar, type: T['type'], otherType?: T['type']): T | undefined {
+	return typeof value === 'object' && (value.type === type || value.type === otherType) ? (value as unknown as T) : undefined;
 }
 
 /** Up to this many properties, a look-up by name reads them in order rather than building an index. */
