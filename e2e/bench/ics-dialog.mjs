@@ -3,14 +3,19 @@
 //   shown    a drop of the file on the drop zone until the heading and the first entries are
 //            laid out in the page, and until the frame after that one (drawn on screen)
 //   toggle   a click on one entry until the page has laid out its new state (runs of 20 clicks)
+//   change drawn  a click on one entry until the frame after the one that draws it: the floor
+//            of "shown drawn", what one frame of this dialog costs on this machine
 //   stored   a click on "Importar …" until the store file holds the imported list
 //   floor    the same list handed to the store in one bridge call, until the store file holds it
 // Times of the page are read in the page; "stored" and "floor" from here, watching the file.
 //
 //   ICS_FILES  JSON object: event count to the path of a calendar file with that many events
 //   RUNS       repetitions per file (default 5; 3 for files of 10,000 events or more)
+//   ICS_PAIRED when set, after each run prints "paired <count>" and waits for a line on stdin,
+//              so the caller can time its own side between the runs, under the same load
 import { readFile, stat } from 'node:fs/promises';
 import { join } from 'node:path';
+import { createInterface } from 'node:readline';
 
 import { By, until } from 'selenium-webdriver';
 
@@ -114,6 +119,31 @@ function toggleTimes(runs) {
   );
 }
 
+/**
+ * A click on one entry until the frame after the one that draws its new state: the floor of any
+ * "drawn" figure in this dialog, since every frame here composites the blurred backdrop too.
+ */
+function changeDrawnTimes(runs) {
+  return app.driver.executeAsyncScript(
+    `const [runs, done] = arguments;
+     const entry = document.querySelector('[data-testid="ics-entries"] li button');
+     const frame = () => new Promise((next) => requestAnimationFrame(next));
+     const measured = [];
+     (async () => {
+       for (let run = 0; run < runs; run++) {
+         await frame();
+         const start = performance.now();
+         entry.click();
+         await frame();
+         await frame();
+         measured.push(performance.now() - start);
+       }
+       done(measured);
+     })().catch((error) => done(String(error)));`,
+    runs,
+  );
+}
+
 /** The page's frame interval at rest, for reading the "drawn" figures under this machine's load. */
 function idleFrameMs() {
   return app.driver.executeAsyncScript(
@@ -132,6 +162,16 @@ function idleFrameMs() {
 }
 
 const scheduleOf = (contents) => contents[`${contents.ACT}_SCH`] ?? [];
+
+const turns = process.env.ICS_PAIRED ? createInterface({ input: process.stdin }) : null;
+const answers = turns?.[Symbol.asyncIterator]();
+
+/** Lets the caller time its side of this run before the next one starts. */
+async function pairedTurn(count) {
+  if (!answers) return;
+  process.stdout.write(`paired ${count}\n`);
+  await answers.next();
+}
 
 async function importAll(count) {
   const since = await mtime();
@@ -177,6 +217,7 @@ try {
     const drawn = [];
     const frames = [];
     const toggles = [];
+    const changeFrames = [];
     const stored = [];
     const floors = [];
     for (let run = 0; run < runs; run++) {
@@ -188,8 +229,13 @@ try {
       const times = await toggleTimes(4);
       if (typeof times === 'string') throw new Error(times);
       toggles.push(...times);
+      // An even count, so every entry is selected again for the import.
+      const changes = await changeDrawnTimes(4);
+      if (typeof changes === 'string') throw new Error(changes);
+      changeFrames.push(...changes);
       stored.push(await importAll(count));
       floors.push(await floor(count));
+      await pairedTurn(count);
       process.stderr.write(`${count} events, run ${run + 1}/${runs} done\n`);
     }
     results[count] = {
@@ -197,11 +243,15 @@ try {
       drawnMs: median(drawn),
       idleFrameMs: median(frames),
       toggleMs: median(toggles),
+      changeDrawnMs: median(changeFrames),
       storedMs: median(stored),
       floorMs: median(floors),
     };
   }
 } finally {
   await app.quit();
+  // The caller's end of stdin stays open; without this the process would wait on it.
+  turns?.close();
+  process.stdin.destroy();
 }
 console.log(JSON.stringify(results));

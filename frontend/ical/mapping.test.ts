@@ -73,7 +73,12 @@ describe('mergeContiguousBlocks', () => {
 		['same first weekday merges', [weekly('a', [1, 3], '08:30', '09:50'), weekly('b', [1], '09:50', '11:10')], [['a', '08:30', '11:10']]],
 		['untimed stays apart', [weekly('a', [1]), weekly('b', [1], '08:30', '09:50')], [['a', undefined, undefined], ['b', '08:30', '09:50']]],
 		['overlap stays apart', [weekly('a', [1], '08:30', '10:00'), weekly('b', [1], '09:00', '11:00')], [['a', '08:30', '10:00'], ['b', '09:00', '11:00']]],
-		['other titles stay apart', [weekly('a', [1], '08:30', '09:50'), weekly('b', [1], '09:50', '11:10', 'Física')], [['a', '08:30', '09:50'], ['b', '09:50', '11:10']]]
+		['other titles stay apart', [weekly('a', [1], '08:30', '09:50'), weekly('b', [1], '09:50', '11:10', 'Física')], [['a', '08:30', '09:50'], ['b', '09:50', '11:10']]],
+		[
+			'a title and a place that read alike once joined stay apart',
+			[weekly('a', [1], '08:30', '09:50', 'Física|Sala 2'), { ...weekly('b', [1], '09:50', '11:10', 'Física'), location: 'Sala 2|' }],
+			[['a', '08:30', '09:50'], ['b', '09:50', '11:10']]
+		]
 	])('%s', (_, input, expected) => {
 		const merged = mergeContiguousBlocks(input);
 		expect(merged.map((c) => [c.uid, c.startTime, c.endTime])).toEqual(expected);

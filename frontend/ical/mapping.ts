@@ -28,7 +28,7 @@ export const WEEKDAY_NAMES = ['Lun', 'Mar', 'Mié', 'Jue', 'Vie', 'Sáb', 'Dom']
 /** Longest title and description an imported event keeps, in UTF-16 units. */
 export const TEXT_LIMIT = 500;
 
-const two = (n: number) => String(n).padStart(2, '0');
+const two = (n: number) => (n < 10 ? `0${n}` : String(n));
 
 interface LocalDay {
 	year: number;
@@ -41,7 +41,7 @@ interface LocalMoment extends LocalDay {
 }
 
 function isCalendarDay({ year, month, day }: LocalDay): boolean {
-	if (![year, month, day].every(Number.isInteger) || month < 1 || month > 12 || day < 1) return false;
+	if (!Number.isInteger(year) || !Number.isInteger(month) || !Number.isInteger(day) || month < 1 || month > 12 || day < 1) return false;
 	return day <= new Date(year, month, 0).getDate();
 }
 
@@ -81,7 +81,7 @@ function toCandidate(event: VEvent, uid: string, year: number): ImportCandidate 
 	if (rule?.freq === 'WEEKLY') {
 		const days = rule.byday ? rule.byday.map((item) => WEEKDAY_NUMBERS[item.day]) : start ? [isoWeekday(start)] : [];
 		// A repeated day would draw the class twice.
-		candidate.daysOfWeek = [...new Set(days)];
+		candidate.daysOfWeek = days.filter((day, i) => days.indexOf(day) === i);
 		if (hasTime(start) && hasTime(end)) {
 			candidate.startTime = timeText(start);
 			candidate.endTime = timeText(end);
@@ -111,13 +111,17 @@ function toCandidate(event: VEvent, uid: string, year: number): ImportCandidate 
  * the earlier one's place, since importing both would keep only the later anyway.
  */
 export function calendarCandidates(calendar: VCalendar, year: number): ImportCandidate[] {
-	const read = calendar.events.flatMap((event) => {
+	const read: { candidate: ImportCandidate; override: boolean }[] = [];
+	const masters = new Set<string>();
+	for (const event of calendar.events) {
 		const uid = event.uid;
-		if (!uid) return [];
+		if (!uid) continue;
 		const candidate = toCandidate(event, uid, year);
-		return candidate ? [{ candidate, override: event.getProperty('RECURRENCE-ID') !== undefined }] : [];
-	});
-	const masters = new Set(read.filter((entry) => !entry.override).map((entry) => entry.candidate.uid));
+		if (!candidate) continue;
+		const override = event.getProperty('RECURRENCE-ID') !== undefined;
+		if (!override) masters.add(uid);
+		read.push({ candidate, override });
+	}
 	const byUid = new Map<string, number>();
 	const candidates: ImportCandidate[] = [];
 	for (const { candidate, override } of read) {
@@ -141,37 +145,61 @@ const minutes = (time: string) => Number(time.slice(0, 2)) * 60 + Number(time.sl
 
 /** Joins timed blocks of one class that follow each other without a gap. */
 export function mergeContiguousBlocks(candidates: ImportCandidate[]): ImportCandidate[] {
-	const groups = new Map<string, ImportCandidate[]>();
+	// In list order: each untimed candidate on its own (a later one of the same UID in its
+	// place), each class's group where its first block was.
+	const slots: (ImportCandidate | ImportCandidate[])[] = [];
+	// Keyed field by field: the texts keep their own hashes, where one joined key would be copied and hashed again.
+	const groups = new Map<string, Map<string, Map<string, Map<string | number, ImportCandidate[]>>>>();
+	const untimed = new Map<string, number>();
 	for (const candidate of candidates) {
 		if (!candidate.startTime || !candidate.endTime) {
-			groups.set(`standalone|${candidate.uid}`, [candidate]);
+			const earlier = untimed.get(candidate.uid);
+			if (earlier === undefined) {
+				untimed.set(candidate.uid, slots.length);
+				slots.push(candidate);
+			} else {
+				slots[earlier] = candidate;
+			}
 			continue;
 		}
 		const day = candidate.daysOfWeek?.[0] ?? candidate.date ?? '';
-		const key = [candidate.title, candidate.location ?? '', candidate.description ?? '', day].join('|');
-		const group = groups.get(key);
+		const byDay = within(within(within(groups, candidate.title), candidate.location ?? ''), candidate.description ?? '');
+		const group = byDay.get(day);
 		if (group) group.push(candidate);
-		else groups.set(key, [candidate]);
+		else {
+			const started = [candidate];
+			byDay.set(day, started);
+			slots.push(started);
+		}
 	}
 	const result: ImportCandidate[] = [];
-	for (const group of groups.values()) {
-		if (group.length === 1) {
-			result.push(group[0]);
-			continue;
-		}
-		const ordered = group.map((c, i) => [c, i] as const).sort(([a, i], [b, j]) => minutes(a.startTime!) - minutes(b.startTime!) || i - j);
-		let block = { ...ordered[0][0] };
-		for (const [member] of ordered.slice(1)) {
-			if (block.endTime === member.startTime) {
-				block.endTime = member.endTime;
-			} else {
-				result.push(block);
-				block = { ...member };
-			}
-		}
-		result.push(block);
+	for (const slot of slots) {
+		if (!Array.isArray(slot)) result.push(slot);
+		else if (slot.length === 1) result.push(slot[0]);
+		else joinBlocks(slot, result);
 	}
 	return result;
+}
+
+function within<K, I, V>(map: Map<K, Map<I, V>>, key: K): Map<I, V> {
+	let inner = map.get(key);
+	if (!inner) map.set(key, (inner = new Map()));
+	return inner;
+}
+
+/** The blocks of one class on one day, joined where one ends as the next starts. */
+function joinBlocks(group: ImportCandidate[], result: ImportCandidate[]): void {
+	const ordered = group.map((c, i) => [c, i] as const).sort(([a, i], [b, j]) => minutes(a.startTime!) - minutes(b.startTime!) || i - j);
+	let block = { ...ordered[0][0] };
+	for (const [member] of ordered.slice(1)) {
+		if (block.endTime === member.startTime) {
+			block.endTime = member.endTime;
+		} else {
+			result.push(block);
+			block = { ...member };
+		}
+	}
+	result.push(block);
 }
 
 /** The description an event would get: location and notes as the options say. */

@@ -53,9 +53,10 @@ function splitList(value: string): string[] {
 
 function decodeProperty(name: string, params: ReadonlyMap<string, string>, raw: string): ICalValue | ICalValue[] {
 	const rule = REGISTRY.get(name);
-	const explicit = params.get('VALUE')?.toUpperCase();
+	const plain = params.size === 0;
+	const explicit = plain ? undefined : params.get('VALUE')?.toUpperCase();
 	const valueType = explicit ? explicit : (rule?.type ?? 'TEXT');
-	const tzid = params.get('TZID');
+	const tzid = plain ? undefined : params.get('TZID');
 	try {
 		return rule?.multi && valueType !== 'GEO'
 			? splitList(raw).map((piece) => decodeValue(valueType, piece, tzid))
@@ -109,17 +110,19 @@ export class ICalProperty {
 	}
 }
 
-function typed<T extends { type: string }>(value: Scalar, ...types: T['type'][]): T | undefined {
-	return typeof value === 'object' && (types as string[]).includes(value.type)
-		? (value as unknown as T)
-		: undefined;
+function typed<T extends { type: string }>(value: Scalar, type: T['type'], otherType?: T['type']): T | undefined {
+	return typeof value === 'object' && (value.type === type || value.type === otherType) ? (value as unknown as T) : undefined;
 }
+
+/** Up to this many properties, a look-up by name reads them in order rather than building an index. */
+const SMALL_COMPONENT = 24;
 
 export class ICalComponent {
 	readonly type: string;
 	readonly properties: ICalProperty[] = [];
 	readonly components: ICalComponent[] = [];
-	// Built on the first look-up by name, so reading a file does not pay for it.
+	// Built on the first look-up by name in a component with many properties, so reading a
+	// file does not pay for it; a small component is searched in order instead.
 	#index: Map<string, ICalProperty[]> | undefined;
 
 	constructor(type: string) {
@@ -142,7 +145,7 @@ export class ICalComponent {
 			this.#index = new Map();
 			for (const property of this.properties) ICalComponent.indexInto(this.#index, property);
 		}
-		return this.#index.get(name.toUpperCase());
+		return this.#index.get(name);
 	}
 
 	addComponent(component: ICalComponent): void {
@@ -150,11 +153,16 @@ export class ICalComponent {
 	}
 
 	getProperty(name: string): ICalProperty | undefined {
-		return this.named(name)?.[0];
+		const wanted = name.toUpperCase();
+		if (this.#index || this.properties.length > SMALL_COMPONENT) return this.named(wanted)?.[0];
+		for (const property of this.properties) if (property.name === wanted) return property;
+		return undefined;
 	}
 
 	getProperties(name: string): ICalProperty[] {
-		return [...(this.named(name) ?? [])];
+		const wanted = name.toUpperCase();
+		if (this.#index || this.properties.length > SMALL_COMPONENT) return [...(this.named(wanted) ?? [])];
+		return this.properties.filter((property) => property.name === wanted);
 	}
 
 	getValue(name: string): Scalar {

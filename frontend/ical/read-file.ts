@@ -1,8 +1,7 @@
 // The whole road from a chosen file to the preview's candidates, with the texts the
 // dialog shows for each way it can fail.
-import { unfoldBytes } from './content-lines';
 import { calendarCandidates, type ImportCandidate } from './mapping';
-import { readUnfolded } from './reader';
+import { parseICalendarBytes } from './reader';
 
 export interface IcsFile {
 	name: string;
@@ -18,11 +17,10 @@ export const PARSE_FAILED = 'Error al parsear el archivo .ics';
 /** Far above any real calendar export; a bigger file is not read at all. */
 export const MAX_FILE_BYTES = 50 * 1024 * 1024;
 
-/** Reads bytes already in memory: folds come out before decoding, since one may split a character. */
+/** Reads bytes already in memory. */
 export function readIcsBytes(bytes: Uint8Array, year: number): IcsReadResult {
 	try {
-		const text = new TextDecoder('utf-8').decode(unfoldBytes(bytes));
-		const candidates = calendarCandidates(readUnfolded(text), year);
+		const candidates = calendarCandidates(parseICalendarBytes(bytes), year);
 		return candidates.length === 0 ? { error: NO_EVENTS } : { candidates };
 	} catch {
 		return { error: PARSE_FAILED };

@@ -1,7 +1,7 @@
 // Reads an iCalendar text into typed components. Never fails on malformed content:
 // unreadable lines are dropped and unreadable values stay the text as written.
 // One pass with an explicit stack, so deep nesting costs no call stack.
-import { contentLineTexts, flattenParam, parseContentLine, unfold } from './content-lines';
+import { contentLineTexts, flattenParam, parseContentLine, unfold, unfoldBytes } from './content-lines';
 import {
 	ICalComponent,
 	ICalProperty,
@@ -87,4 +87,9 @@ export function readUnfolded(unfolded: string): VCalendar {
 export function parseICalendar(text: string): VCalendar {
 	if (typeof text !== 'string') throw new TypeError('El calendario a leer no es un texto');
 	return readUnfolded(unfold(text));
+}
+
+/** Reads a calendar file's bytes: folds come out before decoding, since one may split a character. */
+export function parseICalendarBytes(bytes: Uint8Array): VCalendar {
+	return readUnfolded(new TextDecoder('utf-8').decode(unfoldBytes(bytes)));
 }

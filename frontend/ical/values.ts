@@ -129,6 +129,7 @@ function leadingNumber(text: string): number {
 }
 
 export function decodeText(text: string): string {
+	if (text.indexOf('\\') === -1) return text;
 	let out = '';
 	let runStart = 0;
 	for (let i = 0; i < text.length; i++) {
@@ -160,22 +161,31 @@ function decodeUtcOffset(text: string): ICalUtcOffset {
 	return offset;
 }
 
-const DATE_FORM = /^\d{8}$/;
-const DATE_TIME_FORM = /^\d{8}T\d{6}Z?$/;
+/** Whether [from, to) of a text is all decimal digits. */
+function allDigits(text: string, from: number, to: number): boolean {
+	for (let i = from; i < to; i++) {
+		const code = text.charCodeAt(i);
+		if (code < 48 || code > 57) return false;
+	}
+	return true;
+}
+
+const isDateForm = (t: string) => t.length === 8 && allDigits(t, 0, 8);
+const isDateTimeForm = (t: string) =>
+	(t.length === 15 || (t.length === 16 && t.charCodeAt(15) === 90)) && t.charCodeAt(8) === 84 && allDigits(t, 0, 8) && allDigits(t, 9, 15);
 
 /** A date is exactly eight digits; any other text does not read as one. */
 export function decodeDate(text: string): ICalDate {
 	const t = text.trim();
-	if (!DATE_FORM.test(t)) throw new Error(`Invalid DATE value: ${text}`);
+	if (!isDateForm(t)) throw new Error(`Invalid DATE value: ${text}`);
 	return { type: 'date', year: fixed(t, 0, 4), month: fixed(t, 4, 6), day: fixed(t, 6, 8) };
 }
 
 /** A date-time is eight digits, "T", six digits and an optional "Z"; any other text does not read as one. */
 export function decodeDateTime(text: string, tzid?: string): ICalDateTime {
-	let t = text.trim();
-	if (!DATE_TIME_FORM.test(t)) throw new Error(`Invalid DATE-TIME value: ${text}`);
-	const utc = t.endsWith('Z');
-	if (utc) t = t.slice(0, -1);
+	const t = text.trim();
+	if (!isDateTimeForm(t)) throw new Error(`Invalid DATE-TIME value: ${text}`);
+	const utc = t.length === 16;
 	const value: ICalDateTime = {
 		type: 'date-time',
 		year: fixed(t, 0, 4),
@@ -195,7 +205,7 @@ export function decodeDateTime(text: string, tzid?: string): ICalDateTime {
  * a date, as other readers take it, rather than a date-time without a time.
  */
 function decodeDateOrDateTime(text: string, tzid: string | undefined): ICalDate | ICalDateTime {
-	return DATE_FORM.test(text.trim()) ? decodeDate(text) : decodeDateTime(text, tzid);
+	return isDateForm(text.trim()) ? decodeDate(text) : decodeDateTime(text, tzid);
 }
 
 function decodeTime(text: string): ICalTime {

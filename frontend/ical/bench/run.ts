@@ -16,7 +16,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import ICAL from 'ical.js';
 import type { ICalComponent } from '../model';
-import { parseICalendar } from '../reader';
+import { parseICalendar, parseICalendarBytes } from '../reader';
 import { generateCalendar } from './generate';
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -55,15 +55,22 @@ for (const events of [1_000, 2_000, 5_000, 20_000]) {
 }
 
 const SIZES = [100, 2_000, 20_000];
-// The floor of "list shown": what the program itself does first with the file, read in node.
+// The floor of "list shown": what the program itself does first with the file's bytes, read in node
+// between the dialog's runs on the same file, so both sides see the same load.
 const texts = Object.fromEntries(SIZES.map((n) => [n, generateCalendar(n)]));
-const parseMs = Object.fromEntries(SIZES.map((n) => [n, timeReads(() => parseICalendar(texts[n]), 1000)]));
+const bytesOf = Object.fromEntries(SIZES.map((n) => [n, new TextEncoder().encode(texts[n])]));
+const parseSamples: Record<number, number[]> = Object.fromEntries(SIZES.map((n) => [n, []]));
+const timeParse = (n: number) => parseSamples[n].push(timeReads(() => parseICalendarBytes(bytesOf[n]), 300));
 const here = dirname(fileURLToPath(import.meta.url));
-const root = resolve(here, '../../../..');
+const root = resolve(here, '../../..');
 const program = process.env.ZELBORA_BIN ?? join(root, 'out', 'shell', 'zelbora');
 const dialogBench = join(root, 'e2e', 'bench', 'ics-dialog.mjs');
 
-if (process.env.ICS_DIALOG === '0') process.exit(0);
+if (process.env.ICS_DIALOG === '0') {
+	for (const n of SIZES) timeParse(n);
+	console.log(`\nThe reader on the file's bytes, as the program reads it: ${SIZES.map((n) => `${n} events ${parseSamples[n][0].toFixed(2)} ms`).join(', ')}`);
+	process.exit(0);
+}
 if (!existsSync(program)) {
 	console.log(`\nNo build at ${program}: run scripts/build.sh for the dialog figures.`);
 	process.exit(0);
@@ -79,25 +86,41 @@ try {
 	const output = await new Promise<string>((done, fail) => {
 		const child = spawn(process.execPath, [dialogBench], {
 			cwd: join(root, 'e2e'),
-			env: { ...process.env, ICS_FILES: JSON.stringify(files) },
-			stdio: ['ignore', 'pipe', 'inherit']
+			env: { ...process.env, ICS_FILES: JSON.stringify(files), ICS_PAIRED: '1' },
+			stdio: ['pipe', 'pipe', 'inherit']
 		});
 		let out = '';
-		child.stdout.on('data', (chunk) => (out += chunk));
+		let pending = '';
+		child.stdout.on('data', (chunk) => {
+			out += chunk;
+			pending += chunk;
+			let end;
+			while ((end = pending.indexOf('\n')) !== -1) {
+				const line = pending.slice(0, end);
+				pending = pending.slice(end + 1);
+				const turn = /^paired (\d+)$/.exec(line);
+				if (!turn) continue;
+				timeParse(Number(turn[1]));
+				child.stdin.write('go\n');
+			}
+		});
 		child.on('error', fail);
 		child.on('exit', (code) => (code === 0 ? done(out) : fail(new Error(`the dialog benchmark ended with ${code}`))));
 	});
-	type Figures = { laidOutMs: number; drawnMs: number; idleFrameMs: number; toggleMs: number; storedMs: number; floorMs: number };
+	type Figures = { laidOutMs: number; drawnMs: number; idleFrameMs: number; toggleMs: number; changeDrawnMs: number; storedMs: number; floorMs: number };
 	const figures = JSON.parse(output.trim().split('\n').at(-1)!) as Record<number, Figures>;
+	const parseMs = Object.fromEntries(SIZES.map((n) => [n, median(parseSamples[n])]));
 
-	console.log('\nImport dialog in the real program (medians, ms). List shown: from the drop of the file to its entries');
-	console.log('laid out in the page, and to the frame after that (drawn); idle frame: the page\'s frame interval at rest.');
+	console.log('\nImport dialog in the real program (medians, ms; parse in node timed between the dialog\'s runs).');
+	console.log('List shown: from the drop of the file to its entries');
+	console.log('laid out in the page, and to the frame after that (drawn); idle frame: the page\'s frame interval at rest;');
+	console.log('change drawn: a click on one entry until the frame after it, the floor of "shown drawn".');
 	console.log('Floor of the import: one bridge call handing the store the same list, until the store file holds it.');
-	console.log('events   parse in node   shown laid out   shown drawn   idle frame   toggle   imported+stored   floor');
+	console.log('events   parse in node   shown laid out   shown drawn   idle frame   change drawn   toggle   imported+stored   floor');
 	const cell = (value: number, width: number) => value.toFixed(value < 10 ? 2 : 1).padStart(width);
 	for (const n of SIZES) {
 		const f = figures[n];
-		console.log([String(n).padStart(6), cell(parseMs[n], 15), cell(f.laidOutMs, 16), cell(f.drawnMs, 13), cell(f.idleFrameMs, 12), cell(f.toggleMs, 8), cell(f.storedMs, 17), cell(f.floorMs, 7)].join(' '));
+		console.log([String(n).padStart(6), cell(parseMs[n], 15), cell(f.laidOutMs, 16), cell(f.drawnMs, 13), cell(f.idleFrameMs, 12), cell(f.changeDrawnMs, 14), cell(f.toggleMs, 8), cell(f.storedMs, 17), cell(f.floorMs, 7)].join(' '));
 	}
 	const [small, mid, large] = SIZES.map((n) => figures[n]);
 	const targets: [string, number, number][] = [
