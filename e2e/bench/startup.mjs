@@ -11,7 +11,8 @@
 //               shows the content: the program's dashboard with its widgets
 //               (their fade-in not counted), the bare page's heading
 // Memory is the sum of the proportional set sizes (PSS) of the program and its
-// WebKit processes once the page has settled, so shared pages count once.
+// WebKit processes once the page has settled (loaded, entrance animations ended),
+// so shared pages count once.
 // The two programs alternate run by run. Cold runs start on fresh data and
 // cache folders; warm runs reuse the folders of a first, unmeasured run.
 //
@@ -49,6 +50,13 @@ const MILESTONES = `
   if (!first || !drawn) return null;
   return { origin: performance.timeOrigin, paint: first.startTime, drawn: drawn.startTime };`;
 
+// Settled: the page has loaded and its entrance animations have ended (one that never
+// ends, such as a pulse, does not hold it back); until then the memory holds what only
+// the animation needs, such as the layer of a section sliding in.
+const SETTLED = `
+  return document.readyState === 'complete' &&
+    document.getAnimations().every((a) => a.playState === 'finished' || a.effect?.getComputedTiming().endTime === Infinity);`;
+
 async function measure(binary, env) {
   const server = await startDriver(env);
   const capabilities = new Capabilities();
@@ -56,8 +64,7 @@ async function measure(binary, env) {
   const driver = await WebDriver.createSession(new Executor(new HttpClient(server.url)), capabilities);
   try {
     const seen = await driver.wait(() => driver.executeScript(MILESTONES), 30000, 'no paint was recorded');
-    // Settled: the page has drawn what it shows at start.
-    await driver.wait(() => driver.executeScript('return document.readyState === "complete"'), 30000);
+    await driver.wait(() => driver.executeScript(SETTLED), 30000, 'the page did not settle');
     const [program] = await childrenOf(server.process.pid);
     const started = await processStartMs(program);
     const kib = await pssKiB(await descendantsOf(program));

@@ -136,8 +136,10 @@ export class DataRoot {
 			this.semestres.set(active, { name: PLACEHOLDER_SEMESTER_NAME });
 		}
 		this.activeId = active;
-		await this.store.save(STORE_KEY_CODES.active, this.activeId);
-		await this.store.save(STORE_KEY_CODES.semesters, [...this.semestres]);
+		await this.store.saveMany([
+			[STORE_KEY_CODES.active, this.activeId],
+			[STORE_KEY_CODES.semesters, [...this.semestres]]
+		]);
 		await this.loadCurrentSemester();
 	}
 
