@@ -5,9 +5,11 @@
 //   await timer.openSection('notas')        // { ms }: click on the entry until its content is drawn
 //   await timer.floor()                     // { ms }: click on a bench-only button changing one text
 //
-// "Drawn" is taken after the next animation frame once the content is in the page: the frame
-// that shows it has then been rendered. Each click waits until the previous visit's slide-in has
-// ended, so that no timing includes drawing another section's entrance.
+// "Drawn" is taken once the frame that shows the content is on screen: at the frame callback of the
+// rendering update after the one that drew it, since the page starts no rendering update until the
+// compositor has finished the previous frame (its tiles are painted off the main thread, so the end
+// of the drawing update itself comes before the frame). Each click waits until the previous visit's
+// slide-in has ended, so that no timing includes drawing another section's entrance.
 
 /** Section id (the navigation's data-section), its address and an element only its content has, with the filled store. */
 export const SECTIONS = [
@@ -20,7 +22,7 @@ export const SECTIONS = [
   { id: 'config', path: '/configuracion/', content: 'main .section #apariencia' },
 ];
 
-// Waits in the page for `check` to hold after the next click, then for the frame after it.
+// Waits in the page for `check` to hold after the next click, then for the frame after it to be on screen.
 // The promise is kept on window so that the driver can click meanwhile.
 const ARM = `
   const [kind, arg] = arguments;
@@ -30,7 +32,7 @@ const ARM = `
   window.__benchTiming = new Promise((done) => {
     addEventListener('click', () => {
       const start = performance.now();
-      const drawn = () => requestAnimationFrame(() => setTimeout(() => done(performance.now() - start)));
+      const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - start)));
       if (check()) return drawn();
       const watch = new MutationObserver(() => {
         if (!check()) return;
