@@ -2,8 +2,13 @@
 // changes is drawn. Over a launched program (lib/app.mjs) and its page helpers (lib/page.mjs).
 //
 //   const timer = clickTimer(app, page);
-//   await timer.openSection('notas')        // { ms }: click on the entry until its content is drawn
-//   await timer.floor()                     // { ms }: click on a bench-only button changing one text
+//   await timer.openSection('notas')        // { ms, steps }: click on the entry until its content is drawn
+//   await timer.floor()                     // { ms, steps }: click on a bench-only button changing one text
+//
+// `steps` says where the time went, each in ms from the click: `inPlace` the content is in the
+// page, `update` the rendering update that draws it starts (the script's task has ended),
+// `updated` that update has ended (style, layout and the paint's recording), `ms` the frame is on
+// screen (its tiles painted and composited).
 //
 // "Drawn" is taken once the frame that shows the content is on screen: at the frame callback of the
 // rendering update after the one that drew it, since the page starts no rendering update until the
@@ -32,7 +37,20 @@ const ARM = `
   window.__benchTiming = new Promise((done) => {
     addEventListener('click', () => {
       const start = performance.now();
-      const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - start)));
+      const steps = {};
+      const at = () => performance.now() - start;
+      const drawn = () => {
+        steps.inPlace = at();
+        requestAnimationFrame(() => {
+          steps.update = at();
+          setTimeout(() => (steps.updated = at()));
+          requestAnimationFrame(() => {
+            // A quick compositor can start this update before the timer's task runs.
+            steps.updated ??= at();
+            done({ ms: at(), steps });
+          });
+        });
+      };
       if (check()) return drawn();
       const watch = new MutationObserver(() => {
         if (!check()) return;
@@ -69,7 +87,7 @@ export function clickTimer(app, page) {
     await page.waitFor(() => driver().executeScript(SETTLED), 'the section kept sliding in');
     await driver().executeScript(ARM, kind, arg);
     await click();
-    return { ms: await driver().executeAsyncScript(READ) };
+    return driver().executeAsyncScript(READ);
   };
   return {
     openSection(id) {
