@@ -25,6 +25,8 @@ const TARGETS = { first: 15, later: 5 };
 const first = new Map(SECTIONS.map((s) => [s.id, []]));
 const later = new Map(SECTIONS.map((s) => [s.id, []]));
 const floor = [];
+// Where later visits' time goes, per section and for the floor: the timer's steps.
+const laterSteps = new Map([...SECTIONS.map((s) => [s.id, []]), ['floor', []]]);
 
 const app = await launch();
 try {
@@ -44,8 +46,12 @@ try {
     }
     for (let round = 0; round < laterRounds; round++) {
       for (const section of [...order, SECTIONS[0]]) {
-        later.get(section.id).push((await timer.openSection(section.id)).ms);
-        floor.push((await timer.floor()).ms);
+        const visit = await timer.openSection(section.id);
+        later.get(section.id).push(visit.ms);
+        laterSteps.get(section.id).push(visit.steps);
+        const click = await timer.floor();
+        floor.push(click.ms);
+        laterSteps.get('floor').push(click.steps);
       }
     }
     console.log(`run ${run + 1} of ${runs} done, load average ${loadavg()[0].toFixed(1)}`);
@@ -67,6 +73,12 @@ for (const { id } of SECTIONS) {
     `${id.padEnd(11)} ${f.toFixed(0).padStart(9)} ${(f / floorMs).toFixed(1).padStart(8)}   ${l.toFixed(0).padStart(9)} ${(l / floorMs).toFixed(1).padStart(8)}` +
       `   ${spread(first.get(id))} | ${spread(later.get(id))}`,
   );
+}
+console.log('\nlater visits, medians in ms from the click: content in place, its rendering update started and ended, on screen');
+for (const [id, steps] of laterSteps) {
+  const at = (step) => median(steps.map((s) => s[step])).toFixed(0).padStart(5);
+  const onScreen = median(id === 'floor' ? floor : later.get(id)).toFixed(0).padStart(5);
+  console.log(`${id.padEnd(11)} ${at('inPlace')} ${at('update')} ${at('updated')} ${onScreen}`);
 }
 console.log(
   `targets: first visits at most ${TARGETS.first}x, later visits at most ${TARGETS.later}x the floor;` +

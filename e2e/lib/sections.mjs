@@ -2,12 +2,19 @@
 // changes is drawn. Over a launched program (lib/app.mjs) and its page helpers (lib/page.mjs).
 //
 //   const timer = clickTimer(app, page);
-//   await timer.openSection('notas')        // { ms }: click on the entry until its content is drawn
-//   await timer.floor()                     // { ms }: click on a bench-only button changing one text
+//   await timer.openSection('notas')        // { ms, steps }: click on the entry until its content is drawn
+//   await timer.floor()                     // { ms, steps }: click on a bench-only button changing one text
 //
-// "Drawn" is taken after the next animation frame once the content is in the page: the frame
-// that shows it has then been rendered. Each click waits until the previous visit's slide-in has
-// ended, so that no timing includes drawing another section's entrance.
+// `steps` says where the time went, each in ms from the click: `inPlace` the content is in the
+// page, `update` the rendering update that draws it starts (the script's task has ended),
+// `updated` that update has ended (style, layout and the paint's recording), `ms` the frame is on
+// screen (its tiles painted and composited).
+//
+// "Drawn" is taken once the frame that shows the content is on screen: at the frame callback of the
+// rendering update after the one that drew it, since the page starts no rendering update until the
+// compositor has finished the previous frame (its tiles are painted off the main thread, so the end
+// of the drawing update itself comes before the frame). Each click waits until the previous visit's
+// slide-in has ended, so that no timing includes drawing another section's entrance.
 
 /** Section id (the navigation's data-section), its address and an element only its content has, with the filled store. */
 export const SECTIONS = [
@@ -20,7 +27,7 @@ export const SECTIONS = [
   { id: 'config', path: '/configuracion/', content: 'main .section #apariencia' },
 ];
 
-// Waits in the page for `check` to hold after the next click, then for the frame after it.
+// Waits in the page for `check` to hold after the next click, then for the frame after it to be on screen.
 // The promise is kept on window so that the driver can click meanwhile.
 const ARM = `
   const [kind, arg] = arguments;
@@ -30,7 +37,20 @@ const ARM = `
   window.__benchTiming = new Promise((done) => {
     addEventListener('click', () => {
       const start = performance.now();
-      const drawn = () => requestAnimationFrame(() => setTimeout(() => done(performance.now() - start)));
+      const steps = {};
+      const at = () => performance.now() - start;
+      const drawn = () => {
+        steps.inPlace = at();
+        requestAnimationFrame(() => {
+          steps.update = at();
+          setTimeout(() => (steps.updated = at()));
+          requestAnimationFrame(() => {
+            // A quick compositor can start this update before the timer's task runs.
+            steps.updated ??= at();
+            done({ ms: at(), steps });
+          });
+        });
+      };
       if (check()) return drawn();
       const watch = new MutationObserver(() => {
         if (!check()) return;
@@ -67,7 +87,7 @@ export function clickTimer(app, page) {
     await page.waitFor(() => driver().executeScript(SETTLED), 'the section kept sliding in');
     await driver().executeScript(ARM, kind, arg);
     await click();
-    return { ms: await driver().executeAsyncScript(READ) };
+    return driver().executeAsyncScript(READ);
   };
   return {
     openSection(id) {
