@@ -74,11 +74,16 @@ for (const { id } of SECTIONS) {
       `   ${spread(first.get(id))} | ${spread(later.get(id))}`,
   );
 }
-console.log('\nlater visits, medians in ms from the click: content in place, its rendering update started and ended, on screen');
+console.log(
+  '\nlater visits, medians in ms from the click: content in place, its rendering update started and ended, on screen;' +
+    ' then the ratio to the floor when "drawn" is read at the end of that update, as an animation frame in the page sees it'
+);
+const updatedFloor = median(laterSteps.get('floor').map((s) => s.updated));
 for (const [id, steps] of laterSteps) {
   const at = (step) => median(steps.map((s) => s[step])).toFixed(0).padStart(5);
   const onScreen = median(id === 'floor' ? floor : later.get(id)).toFixed(0).padStart(5);
-  console.log(`${id.padEnd(11)} ${at('inPlace')} ${at('update')} ${at('updated')} ${onScreen}`);
+  const ratio = (median(steps.map((s) => s.updated)) / updatedFloor).toFixed(1).padStart(6);
+  console.log(`${id.padEnd(11)} ${at('inPlace')} ${at('update')} ${at('updated')} ${onScreen} ${ratio}x`);
 }
 console.log(
   `targets: first visits at most ${TARGETS.first}x, later visits at most ${TARGETS.later}x the floor;` +
