@@ -29,10 +29,6 @@ WebKitWebContext* create_web_context(Runtime& runtime) {
         "base-data-directory", data_dir.c_str(), "base-cache-directory", (data_dir / "cache").c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
-    // One page, whose files the asset scheme serves from memory, and calls to the sync service
-    // that are never to be cached: a browser's memory, page and disk caches would only keep
-    // copies that a long session never needs again.
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_asset_scheme(context, runtime.context().assets);
     install_downloads(runtime, context);
     if (runtime.automation()) enable_automation(runtime, context);
