@@ -9,13 +9,17 @@
 // read every few seconds; each minute prints its lowest and highest reading. What a visit leaves
 // alive raises the lowest: growth is the last minute's lowest against the first minute's.
 //
+// WebKit refuses a page's 101st history entry within 10 s (a SecurityError from pushState), so a
+// click that came sooner would not navigate: no person clicks that fast, and the session keeps
+// its clicks at least HISTORY_SPACING_MS apart.
+//
 //   MINUTES   measured minutes after the warm-up (default 20)
 //
 // Target: growth at most 10 %.
 import { loadavg } from 'node:os';
 import { readFile } from 'node:fs/promises';
 
-import { launch, pssKiB } from '../lib/app.mjs';
+import { launch, pssKiB, sleep } from '../lib/app.mjs';
 import { filledStore } from '../lib/filled-store.mjs';
 import { pageOf } from '../lib/page.mjs';
 import { clickTimer, SECTIONS } from '../lib/sections.mjs';
@@ -24,6 +28,8 @@ const minutes = Number(process.env.MINUTES ?? 20);
 const WARM_UP_MS = 60_000;
 const SAMPLE_MS = 5_000;
 const TARGET = 0.1;
+// 100 history entries per 10 s is the page's allowance; this spacing stays below it.
+const HISTORY_SPACING_MS = 105;
 
 const mib = (kib) => (kib / 1024).toFixed(1);
 const command = (pid) => readFile(`/proc/${pid}/comm`, 'utf8').then((text) => text.trim(), () => '');
@@ -46,10 +52,14 @@ try {
   let next = 0;
   // A click that does not navigate is reported, not fatal: the session goes on from where it is.
   let lost = 0;
+  let lastClick = 0;
   const visit = async () => {
     const section = SECTIONS[next++ % SECTIONS.length];
     const from = await page.path();
     if (from === section.path) return;
+    const wait = lastClick + HISTORY_SPACING_MS - Date.now();
+    if (wait > 0) await sleep(wait);
+    lastClick = Date.now();
     try {
       await timer.openSection(section.id);
       visits++;
