@@ -705,3 +705,24 @@ describe('records left out of the store file at load', () => {
 		expect(stored[lksSeqKey('a', 'ramos', 'r2')]).toBe(3);
 	});
 });
+
+describe("an empty semester the account already has", () => {
+	it('stays, and stays active, when another semester row arrives', async () => {
+		const table = new FakeTable();
+		remote(table, 'a', 'semesters', 'a', { name: 'A' });
+		const { root, adapter, settled } = await signedIn(
+			{
+				[SYNC_USER_KEY]: 'u1',
+				[watermarkKey('u1')]: 1,
+				ACT: 'a',
+				SEM: [['a', { name: 'A' }]],
+				...synced('a', 'semesters', 'a', 1, { name: 'A' })
+			},
+			table
+		);
+		remote(table, 'b', 'semesters', 'b', { name: 'B' });
+		await adapter._tick();
+		await settled();
+		expect([[...root.semestres.keys()].sort(), root.activeId]).toEqual([['a', 'b'], 'a']);
+	});
+});

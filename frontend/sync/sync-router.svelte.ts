@@ -442,6 +442,8 @@ export class SyncRouter {
 		const dropPlaceholder =
 			active !== '' &&
 			!this._pushedSemesters.has(active) &&
+			// One the account holds (received, or pushed before a sign-out) is no placeholder.
+			(await this.knownSequence(active, 'semesters', active)) === 0 &&
 			this.root.semestres.size > 1 &&
 			// An edit whose save is still queued behind this apply is in memory only.
 			!this.root.hasData &&
