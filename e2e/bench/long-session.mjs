@@ -19,10 +19,8 @@
 import { loadavg } from 'node:os';
 import { readFile } from 'node:fs/promises';
 
-import { launch, pssKiB, sleep } from '../lib/app.mjs';
-import { filledStore } from '../lib/filled-store.mjs';
-import { pageOf } from '../lib/page.mjs';
-import { clickTimer, SECTIONS } from '../lib/sections.mjs';
+import { pssKiB, sleep } from '../lib/app.mjs';
+import { launchOnFilledStore, SECTIONS } from '../lib/sections.mjs';
 
 const minutes = Number(process.env.MINUTES ?? 20);
 const WARM_UP_MS = 60_000;
@@ -41,12 +39,8 @@ async function memory(app) {
   return { total: await pssKiB(pids), page: await pssKiB(page) };
 }
 
-const app = await launch();
+const { app, page, timer } = await launchOnFilledStore();
 try {
-  const page = pageOf(app);
-  await page.frameReady();
-  await page.seedStore(filledStore());
-  const timer = clickTimer(app, page);
 
   let visits = 0;
   let next = 0;

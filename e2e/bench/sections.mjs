@@ -11,10 +11,7 @@
 // Targets: later visits at most 5x the floor, first visits at most 15x.
 import { loadavg } from 'node:os';
 
-import { launch } from '../lib/app.mjs';
-import { filledStore } from '../lib/filled-store.mjs';
-import { pageOf } from '../lib/page.mjs';
-import { clickTimer, SECTIONS } from '../lib/sections.mjs';
+import { launchOnFilledStore, SECTIONS } from '../lib/sections.mjs';
 import { median, spread } from '../lib/stats.mjs';
 
 const runs = Number(process.env.RUNS ?? 3);
@@ -28,13 +25,9 @@ const floor = [];
 // Where later visits' time goes, per section and for the floor: the timer's steps.
 const laterSteps = new Map([...SECTIONS.map((s) => [s.id, []]), ['floor', []]]);
 
-const app = await launch();
+// Every run below starts the program afresh on the filled store.
+const { app, page, timer } = await launchOnFilledStore();
 try {
-  const page = pageOf(app);
-  await page.frameReady();
-  // Seeding restarts the program, so every run below starts it afresh on the filled store.
-  await page.seedStore(filledStore());
-  const timer = clickTimer(app, page);
   // The start page is the dashboard; the order of first visits turns by one section a run.
   const others = SECTIONS.filter((s) => s.path !== '/');
   for (let run = 0; run < runs; run++) {

@@ -1,7 +1,8 @@
 // The sections as the benchmarks visit them, and a timer in the page for a click until what it
 // changes is drawn. Over a launched program (lib/app.mjs) and its page helpers (lib/page.mjs).
 //
-//   const timer = clickTimer(app, page);
+//   const { app, page, timer } = await launchOnFilledStore()   // quit() the app after
+//   const timer = clickTimer(app, page);                        // over a program launched otherwise
 //   await timer.openSection('notas')        // { ms, steps }: click on the entry until its content is drawn
 //   await timer.floor()                     // { ms, steps }: click on a bench-only button changing one text
 //
@@ -15,6 +16,10 @@
 // compositor has finished the previous frame (its tiles are painted off the main thread, so the end
 // of the drawing update itself comes before the frame). Each click waits until the previous visit's
 // slide-in has ended, so that no timing includes drawing another section's entrance.
+
+import { launch } from './app.mjs';
+import { filledStore } from './filled-store.mjs';
+import { pageOf } from './page.mjs';
 
 /** Section id (the navigation's data-section), its address and an element only its content has, with the filled store. */
 export const SECTIONS = [
@@ -101,4 +106,19 @@ export function clickTimer(app, page) {
       return timed('text', String(Number(now) + 1), () => page.click(driver().findElement({ css: '[data-bench-floor]' })));
     },
   };
+}
+
+/** The program launched on the filled store, with its page helpers and a click timer over them. */
+export async function launchOnFilledStore() {
+  const app = await launch();
+  const page = pageOf(app);
+  try {
+    await page.frameReady();
+    // Seeding restarts the program, so it runs on the filled store from its start.
+    await page.seedStore(filledStore());
+  } catch (error) {
+    await app.quit();
+    throw error;
+  }
+  return { app, page, timer: clickTimer(app, page) };
 }
