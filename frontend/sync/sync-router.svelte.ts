@@ -487,13 +487,13 @@ export class SyncRouter {
 		}
 	}
 
-	/** `held` gains the key tail of every record of the semester's stored lists. */
+	/** `held` gains the last known payload key of every record of the semester's stored lists. */
 	private async uploadSemester(adapter: SyncAdapter, semesterId: string, semester: Semester, held: Set<string>): Promise<void> {
 		const lists = new Map<EntityFeature, Pair<unknown>[]>();
 		for (const feature of ENTITY_FEATURES) {
 			const pairs = (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature))) ?? [];
 			lists.set(feature, pairs);
-			for (const [entityId] of pairs) held.add(entityTail(semesterId, feature, entityId));
+			for (const [entityId] of pairs) held.add(lksPayloadKey(semesterId, feature, entityId));
 		}
 		const semesterSeq = await this.knownSequence(semesterId, 'semesters', semesterId);
 		if (semesterSeq === 0 && [...lists.values()].every((pairs) => pairs.length === 0)) return;
@@ -533,9 +533,8 @@ export class SyncRouter {
 	private async uploadDeletions(held: Set<string>): Promise<void> {
 		const keys = (await this.store.keys()).filter((key) => key.startsWith(LKS_PAYLOAD_PREFIX));
 		for (const key of keys) {
-			const tail = key.slice(LKS_PAYLOAD_PREFIX.length);
-			if (held.has(tail)) continue;
-			const entity = parseEntityKey(tail);
+			if (held.has(key)) continue;
+			const entity = parseEntityKey(key.slice(LKS_PAYLOAD_PREFIX.length));
 			if (!entity) continue;
 			const [semesterId, feature, entityId] = entity;
 			if (feature === 'semesters') {
@@ -685,9 +684,6 @@ const lastKnownEntries = (event: RemoteEvent): [string, unknown][] => [
 	[lksSeqKey(event.semesterId, event.feature, event.entityId), event.sequence],
 	[lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload]
 ];
-
-/** A last known key's tail: semester, feature and entity joined as in the key layout. */
-const entityTail = (semesterId: string, feature: Feature, entityId: string) => `${semesterId}_${feature}_${entityId}`;
 
 /** Puts or cuts one pair; answers whether the list changed. */
 function patchPairs(pairs: Pair<unknown>[], entityId: string, record: unknown): boolean {
