@@ -126,15 +126,20 @@ export function calendarCandidates(calendar: VCalendar, year: number): ImportCan
 	const candidates: ImportCandidate[] = [];
 	for (const { candidate, override } of read) {
 		if (override && masters.has(candidate.uid)) continue;
-		const earlier = byUid.get(candidate.uid);
-		if (earlier === undefined) {
-			byUid.set(candidate.uid, candidates.length);
-			candidates.push(candidate);
-		} else {
-			candidates[earlier] = candidate;
-		}
+		putInPlace(candidates, byUid, candidate.uid, candidate);
 	}
 	return mergeContiguousBlocks(candidates);
+}
+
+/** Appends `item`, or puts it where the earlier item of its key stands. */
+function putInPlace<T>(list: T[], places: Map<string, number>, key: string, item: T): void {
+	const earlier = places.get(key);
+	if (earlier === undefined) {
+		places.set(key, list.length);
+		list.push(item);
+	} else {
+		list[earlier] = item;
+	}
 }
 
 export function parseIcsEvents(text: string, year: number): ImportCandidate[] {
@@ -153,13 +158,7 @@ export function mergeContiguousBlocks(candidates: ImportCandidate[]): ImportCand
 	const untimed = new Map<string, number>();
 	for (const candidate of candidates) {
 		if (!candidate.startTime || !candidate.endTime) {
-			const earlier = untimed.get(candidate.uid);
-			if (earlier === undefined) {
-				untimed.set(candidate.uid, slots.length);
-				slots.push(candidate);
-			} else {
-				slots[earlier] = candidate;
-			}
+			putInPlace(slots, untimed, candidate.uid, candidate);
 			continue;
 		}
 		const day = candidate.daysOfWeek?.[0] ?? candidate.date ?? '';
