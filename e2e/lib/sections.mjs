@@ -68,7 +68,21 @@ const ARM = `
 
 // Every click starts on a still section: the frame's slide-in of the previous visit has ended,
 // so that neither the floor nor a visit also pays for drawing that slide's frames.
-const SETTLED = `return document.querySelector('main .section')?.getAnimations().length === 0`;
+// The page notes each section whose slide-in has ended. Asking for the section's animations on
+// every check instead (getAnimations()) hands the script animation objects that keep each visited
+// section's whole tree alive long after it left the page: the long-session bench counted that
+// as the program's memory (a third of a MiB per visit).
+const WATCH_ENTRANCES = `
+  if (window.__benchEntered) return;
+  window.__benchEntered = new WeakSet();
+  const current = document.querySelector('main .section');
+  if (current && current.getAnimations().length === 0) window.__benchEntered.add(current);
+  addEventListener('animationend', (event) => {
+    if (event.target.matches?.('main .section')) window.__benchEntered.add(event.target);
+  }, true);`;
+const SETTLED = `
+  const section = document.querySelector('main .section');
+  return !!section && (window.__benchEntered.has(section) || getComputedStyle(section).animationName === 'none');`;
 
 const READ = `
   const done = arguments[arguments.length - 1];
@@ -89,6 +103,7 @@ const FLOOR_BUTTON = `
 export function clickTimer(app, page) {
   const driver = () => app.driver;
   const timed = async (kind, arg, click) => {
+    await driver().executeScript(WATCH_ENTRANCES);
     await page.waitFor(() => driver().executeScript(SETTLED), 'the section kept sliding in');
     await driver().executeScript(ARM, kind, arg);
     await click();
