@@ -431,7 +431,7 @@ describe('to-do summary', () => {
 describe('the clock', () => {
 	afterEach(() => vi.useRealTimers());
 
-	it('reads the time at once and every second until stopped', () => {
+	it('reads the time every second until stopped, not at once', () => {
 		vi.useFakeTimers();
 		let reading = 0;
 		const seen: number[] = [];
@@ -439,14 +439,14 @@ describe('the clock', () => {
 			() => new Date(++reading),
 			(d) => seen.push(d.getTime())
 		);
-		expect(seen).toEqual([1]);
+		expect(seen).toEqual([]);
 		vi.advanceTimersByTime(999);
-		expect(seen).toEqual([1]);
+		expect(seen).toEqual([]);
 		vi.advanceTimersByTime(1);
 		vi.advanceTimersByTime(1000);
-		expect(seen).toEqual([1, 2, 3]);
+		expect(seen).toEqual([1, 2]);
 		stop();
 		vi.advanceTimersByTime(5000);
-		expect(seen).toEqual([1, 2, 3]);
+		expect(seen).toEqual([1, 2]);
 	});
 });

@@ -6,9 +6,12 @@ import { scenarioStatus } from '../notas';
 
 export const CLOCK_INTERVAL_MS = 1000;
 
-/** Reads the clock now and then every second until the returned stop is called. */
+/**
+ * Reads the clock every second until the returned stop is called. The caller holds the first
+ * reading, taken as it draws: a second one at once would draw everything that follows the clock
+ * over again.
+ */
 export function startClock(read: () => Date, onTick: (value: Date) => void): () => void {
-	onTick(read());
 	const timer = setInterval(() => onTick(read()), CLOCK_INTERVAL_MS);
 	return () => clearInterval(timer);
 }

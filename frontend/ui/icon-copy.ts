@@ -1,6 +1,7 @@
-// Icons drawn many times over (a timetable's blocks, a month's cells, the buttons) are put in as
-// copies of one drawing per icon and size: the icon component spreads and derives its attributes
-// and children on every mount, which a section of many entries would pay for on every visit.
+// The icons of the sections (a timetable's blocks, a month's cells, a day's entries, the buttons,
+// the toolbars and cards) are put in as copies of one drawing per icon and size: the icon
+// component spreads and derives its attributes and children on every mount, which a section
+// would pay for again on every visit.
 import { mount, unmount, type Component } from 'svelte';
 import type { Attachment } from 'svelte/attachments';
 
