@@ -321,6 +321,37 @@ test('at 600 px a course tile of "Más secciones" opens the drawer', async () =>
   assert.equal(await panel.findElement(By.css('input[aria-label="Nombre del Ramo"]')).getAttribute('value'), 'Física');
 });
 
+// What the page shows under its dialogs: the filter on the page, the backdrop's own filter.
+const underDialogs = () =>
+  script(`const backdrop = document.querySelector('.kit-backdrop');
+    return { page: getComputedStyle(document.querySelector('.page')).filter,
+      backdrop: backdrop && getComputedStyle(backdrop).backdropFilter,
+      held: document.querySelectorAll('[data-dialog-held]').length }`);
+// The blur comes and goes with the backdrop's fade.
+const pageFilterBecomes = (filter) =>
+  waitFor(async () => (await underDialogs()).page === filter, `the page's filter did not become ${filter}`);
+
+test('a dialog blurs the page under it until it closes, and "Más secciones" only dims it', async () => {
+  await seed(SEEDED);
+  await app.driver.wait(until.elementLocated(By.css('[data-course="r1"] [aria-label="Eliminar ramo"]')), WAIT).click();
+  await app.driver.wait(until.elementLocated(By.xpath('//*[@role="dialog" and .//*[normalize-space()="¿Confirmar eliminación?"]]')), WAIT);
+  await pageFilterBecomes('blur(4px)');
+  assert.deepEqual(await underDialogs(), { page: 'blur(4px)', backdrop: 'none', held: 0 });
+  await clickButton('Cancelar', '[role="dialog"]');
+  await page.dialogsGone();
+  await pageFilterBecomes('none');
+
+  await seed(SEEDED, 600);
+  await clickButton('Más', 'nav.tabbar');
+  const sheet = await app.driver.wait(until.elementLocated(By.css('[aria-label="Más secciones"]')), WAIT);
+  await page.transitionsDone();
+  assert.equal((await underDialogs()).page, 'none');
+  // The course drawer, a bottom sheet at this width, blurs the page again.
+  await sheet.findElement(By.xpath('.//button[normalize-space()="Física"]')).click();
+  await waitFor(drawerOpen, 'the drawer did not open');
+  await pageFilterBecomes('blur(4px)');
+});
+
 test('arriving at "#semesters" makes the semester card shine once', async () => {
   await page.resize(1200);
   // From another page, so the courses page mounts anew.
