@@ -7,7 +7,9 @@
 // The page's collector lets memory rise and fall by a hundred MiB between collections, so one
 // reading a minute says more about when the last collection ran than about what stays. PSS is
 // read every few seconds; each minute prints its lowest and highest reading. What a visit leaves
-// alive raises the lowest: growth is the last minute's lowest against the first minute's.
+// alive raises the lowest. A full collection does not come every minute (at the pace of visits
+// here, several minutes can pass without one), so growth is the lowest reading of the last WINDOW
+// minutes against the lowest of the first WINDOW.
 //
 // WebKit refuses a page's 101st history entry within 10 s (a SecurityError from pushState), so a
 // click that came sooner would not navigate: no person clicks that fast, and the session keeps
@@ -26,6 +28,7 @@ const minutes = Number(process.env.MINUTES ?? 20);
 const WARM_UP_MS = 60_000;
 const SAMPLE_MS = 5_000;
 const TARGET = 0.1;
+const WINDOW = 4;
 // 100 history entries per 10 s is the page's allowance; this spacing stays below it.
 const HISTORY_SPACING_MS = 105;
 
@@ -87,17 +90,20 @@ try {
     );
 
   line('warm-up', await runFor(WARM_UP_MS));
-  let first;
-  let last;
+  const lows = [];
   for (let minute = 1; minute <= minutes; minute++) {
-    last = await runFor(60_000);
-    first ??= last;
-    line(`minute ${minute}`, last);
+    const reading = await runFor(60_000);
+    lows.push(reading.low.total);
+    line(`minute ${minute}`, reading);
   }
-  const growth = last.low.total / first.low.total - 1;
+  const window = Math.min(WINDOW, Math.floor(minutes / 2)) || 1;
+  const first = Math.min(...lows.slice(0, window));
+  const last = Math.min(...lows.slice(-window));
+  const growth = last / first - 1;
   console.log(
-    `\ngrowth of the lowest reading over ${minutes} min: ${(growth * 100).toFixed(1)} %` +
-      ` (${mib(last.low.total - first.low.total)} MiB, ${visits} visits, ${lost} lost clicks); target at most ${TARGET * 100} %` +
+    `\nlowest of the first ${window} min ${mib(first)} MiB, of the last ${window} min ${mib(last)} MiB` +
+      `\ngrowth of the lowest reading over ${minutes} min: ${(growth * 100).toFixed(1)} %` +
+      ` (${mib(last - first)} MiB, ${visits} visits, ${lost} lost clicks); target at most ${TARGET * 100} %` +
       `${growth > TARGET ? '  above target' : ''}`,
   );
 } finally {
