@@ -64,8 +64,16 @@ test('closing the window ends the program with exit code 0 and no output', async
   const { child, ended } = await start('close', { DISPLAY: app.display });
   const window = await windowOf(child.pid);
   const env = { ...process.env, DISPLAY: app.display };
-  await run('xdotool', ['windowactivate', '--sync', window], { env });
-  await run('xdotool', ['key', '--clearmodifiers', 'alt+F4'], { env });
+  // A key sent as the window becomes active can come before it has the keyboard and be lost, so
+  // it goes again, each time to that window made active, until the program has ended.
+  let result = null;
+  ended.then((value) => (result = value));
+  while (!result) {
+    const active = await run('xdotool', ['windowactivate', '--sync', window], { env }).then(() => true, () => false);
+    if (!active || result) break;
+    await run('xdotool', ['key', '--clearmodifiers', 'alt+F4'], { env });
+    await Promise.race([ended, new Promise((done) => setTimeout(done, 1000))]);
+  }
   assert.deepEqual(await ended, { code: 0, signal: null, output: '' });
 });
 
