@@ -1,5 +1,5 @@
 // What lies under an open dialog is blurred by a filter on it (the page, and a dialog under a
-// dialog), one step per blurring dialog above it, and its scrollers are held still meanwhile.
+// dialog), one step per blurring dialog above it, and its scrollers and loops are held still meanwhile.
 import { cleanup, render, screen, waitFor } from '@testing-library/svelte';
 import { afterEach, describe, expect, it } from 'vitest';
 import DialogStackHost from './test/DialogStackHost.svelte';
@@ -60,5 +60,31 @@ describe('the blur under open dialogs', () => {
 		expect(body.hasAttribute('data-dialog-held')).toBe(false);
 		await rerender({ drawer: false });
 		await waitFor(() => expect(list.hasAttribute('data-dialog-held')).toBe(false));
+	});
+
+	it('lets the looping animations of what it blurs end their round and wait, and loops them again once it is sharp', async () => {
+		// happy-dom runs no animations: the page answers two, as WebKit would.
+		const animation = (iterations: number, currentIteration: number | null) => {
+			let timing = { iterations };
+			return {
+				effect: {
+					getTiming: () => timing,
+					getComputedTiming: () => ({ currentIteration }),
+					updateTiming: (change: { iterations: number }) => (timing = { ...timing, ...change })
+				}
+			};
+		};
+		const pulse = animation(Infinity, 41);
+		const slideIn = animation(1, 0);
+		const { rerender } = render(DialogStackHost, {});
+		Object.defineProperty(page(), 'getAnimations', { configurable: true, value: () => [pulse, slideIn] });
+		await rerender({ drawer: true });
+		await waitFor(() => expect(blurs(page())).toBe(1));
+		expect(pulse.effect.getTiming().iterations).toBe(42);
+		expect(slideIn.effect.getTiming().iterations).toBe(1);
+		await rerender({ drawer: false });
+		await waitFor(() => expect(blurs(page())).toBe(0));
+		expect(pulse.effect.getTiming().iterations).toBe(Infinity);
+		expect(slideIn.effect.getTiming().iterations).toBe(1);
 	});
 });

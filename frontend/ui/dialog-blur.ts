@@ -4,6 +4,9 @@
 // content that has no layer of its own is painted once into its tiles and then only copied.
 // So that the blurred content keeps no layer of its own, its scrollers stop scrolling on their
 // own layer while it is blurred (they are covered by the backdrop, which takes the wheel anyway).
+// Its looping animations (a running class's pulse, a spinner) end their current round and wait:
+// each of their frames would paint the whole blurred content again. Pausing is not enough, as
+// WebKit goes on painting a paused animation every frame.
 
 export interface DialogLayerEntry {
 	/** false: what lies under this dialog is dimmed by its backdrop but stays sharp. */
@@ -14,7 +17,11 @@ export interface DialogLayerEntry {
 
 let page: HTMLElement | null = null;
 const layers: DialogLayerEntry[] = [];
-const blurred = new Map<HTMLElement, HTMLElement[]>();
+interface Held {
+	scrollers: HTMLElement[];
+	loops: Animation[];
+}
+const blurred = new Map<HTMLElement, Held>();
 
 /** The element every dialog lies over; answers the function that lets go of it. */
 export function setDialogPage(element: HTMLElement): () => void {
@@ -58,15 +65,19 @@ function blur(element: HTMLElement, count: number) {
 	if (blurred.has(element)) return;
 	const scrollers = [element, ...element.querySelectorAll<HTMLElement>('*')].filter(scrollsOnItsOwn);
 	for (const scroller of scrollers) scroller.setAttribute('data-dialog-held', '');
-	blurred.set(element, scrollers);
+	const loops = element.getAnimations({ subtree: true }).filter((animation) => animation.effect?.getTiming().iterations === Infinity);
+	// The round under way ends as it would have.
+	for (const loop of loops) loop.effect?.updateTiming({ iterations: (loop.effect.getComputedTiming().currentIteration ?? 0) + 1 });
+	blurred.set(element, { scrollers, loops });
 }
 
 function unblur(element: HTMLElement) {
-	const scrollers = blurred.get(element);
-	if (!scrollers) return;
+	const held = blurred.get(element);
+	if (!held) return;
 	blurred.delete(element);
 	element.removeAttribute('data-dialog-blurred');
-	for (const scroller of scrollers) scroller.removeAttribute('data-dialog-held');
+	for (const scroller of held.scrollers) scroller.removeAttribute('data-dialog-held');
+	for (const loop of held.loops) loop.effect?.updateTiming({ iterations: Infinity });
 }
 
 function scrollsOnItsOwn(element: HTMLElement): boolean {
