@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 
 import { launchForFile } from '../lib/app.mjs';
 import { WAIT } from '../lib/page.mjs';
@@ -107,6 +107,28 @@ test('a running class counts down to its end; set before its start, the card swi
   await app.setClock('2026-06-01T09:59:00');
   await waitForText(NEXT_CLASS, ['Próxima Clase', 'Empieza en 59s', 'Empieza a las 10:00']);
   assert.equal((await textOf(NEXT_CLASS)).includes('En curso'), false);
+});
+
+test('under an open dialog the running class\'s pulse ends its round and waits; it loops again once the dialog closes', async () => {
+  await page.frameReady();
+  await app.setClock('2026-06-01T10:15:20');
+  await waitForText(NEXT_CLASS, ['En curso']);
+  // Each frame of a looping animation under the blur would paint the whole blurred page again.
+  const pulseRounds = () =>
+    app.driver.executeScript(
+      'return document.querySelector(arguments[0] + " .pulse").getAnimations().map((a) => String(a.effect.getTiming().iterations))',
+      NEXT_CLASS,
+    );
+  assert.deepEqual(await pulseRounds(), ['Infinity']);
+
+  await page.click(By.xpath('//button[.//*[normalize-space(.)="Importar Google Calendar"]]'));
+  await app.driver.wait(until.elementLocated(By.xpath('//*[normalize-space()="Importar calendario"]')), WAIT, 'the import dialog did not open');
+  const [rounds] = await pulseRounds();
+  assert.ok(Number.isInteger(Number(rounds)) && Number(rounds) >= 1, `a finite number of rounds under the dialog, not ${rounds}`);
+
+  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+  await page.dialogsGone();
+  assert.deepEqual(await pulseRounds(), ['Infinity']);
 });
 
 test('probabilities, the to-do ring and the upcoming events of the seeded semester', async () => {
