@@ -7,6 +7,7 @@ import {
 	byCourse,
 	calendarEntryLink,
 	CHART,
+	chartLevels,
 	clockText,
 	countdownText,
 	dateText,
@@ -213,6 +214,23 @@ describe('monthly load chart', () => {
 		expect(chart.todayX).toBeCloseTo(10 + (14 / 29) * 985);
 		expect(chart.dayLabels.map((l) => l.anchor)).toEqual(['start', ...Array(28).fill('middle'), 'end']);
 		expect(chart.line.split(' ')[1]).toBe(`${chart.points[1].x},8`);
+	});
+
+	it.each([
+		[1, [0, 1]],
+		[4, [0, 1, 2, 3, 4]],
+		[10, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10]],
+		[11, [0, 2, 4, 6, 8, 10]],
+		[20, [0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20]],
+		[21, [0, 5, 10, 15, 20]],
+		[572, [0, 100, 200, 300, 400, 500]],
+		[2500, [0, 500, 1000, 1500, 2000, 2500]]
+	])('a largest count of %i labels the levels %j, never more than eleven', (max, levels) => {
+		expect(chartLevels(max)).toEqual(levels);
+		const loads = dayLoads(june, (date) => Array(date === '2026-06-03' ? max : 0));
+		const chart = loadChart(loads, null);
+		expect(chart.levels.map((l) => l.level)).toEqual(levels);
+		expect(chart.gridYs).toEqual(levels.map((level) => 138 - (level / max) * 130));
 	});
 
 	it('each day holds the events the schedule gives for that date, in store order', () => {

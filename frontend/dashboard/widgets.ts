@@ -294,7 +294,7 @@ export interface LoadChart {
 	line: string;
 	/** The area polygon's points attribute: from the base at the left to the base at the right. */
 	area: string;
-	/** One per level 0..max. */
+	/** One per labelled level (see `chartLevels`). */
 	gridYs: number[];
 	dots: ChartPoint[];
 	dayLabels: { x: number; text: string; anchor: 'start' | 'middle' | 'end' }[];
@@ -310,13 +310,31 @@ function dayX(i: number, n: number): number {
 
 const pointsAttr = (points: ChartPoint[]) => points.map((p) => `${p.x},${p.y}`).join(' ');
 
+// Beyond this many steps the 9 px level labels would overlap in the chart's height.
+const MOST_LEVEL_STEPS = 10;
+
+/**
+ * The labelled levels 0..max: every level up to ten, beyond that every multiple of the smallest
+ * step of 1, 2 or 5 times a power of ten that keeps to ten steps. A day with hundreds of
+ * imported events would otherwise draw hundreds of stacked labels and grid lines.
+ */
+export function chartLevels(max: number): number[] {
+	const step = levelStep(max);
+	return Array.from({ length: Math.floor(max / step) + 1 }, (_, i) => i * step);
+}
+
+function levelStep(max: number): number {
+	for (let scale = 1; ; scale *= 10)
+		for (const k of [1, 2, 5]) if (max / (k * scale) <= MOST_LEVEL_STEPS) return k * scale;
+}
+
 /** `today` is the day of the month when the shown month is the current one. */
 export function loadChart(loads: readonly DayLoad[], today: number | null): LoadChart {
 	const n = loads.length;
 	const max = Math.max(1, ...loads.map((l) => l.count));
 	const levelY = (value: number) => CHART.y1 - (value / max) * PLOT_H;
 	const points = loads.map((l, i) => ({ x: dayX(i, n), y: levelY(l.count) }));
-	const levelList = Array.from({ length: max + 1 }, (_, level) => level);
+	const levelList = chartLevels(max);
 	return {
 		max,
 		points,
