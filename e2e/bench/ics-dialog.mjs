@@ -206,9 +206,14 @@ async function floor(count) {
   return end - start;
 }
 
+// The program's clock stands at a Wednesday 10:35, when the generated weekly classes of 10:30 are
+// under way: the dashboard under the dialog is then the same at whatever hour the benchmark runs.
+const CLASS_UNDER_WAY = '2026-12-16T10:35:00';
+
 const results = {};
 try {
   await page.frameReady();
+  await app.setClock(CLASS_UNDER_WAY);
   for (const [countText, path] of Object.entries(files).sort(([a], [b]) => Number(a) - Number(b))) {
     const count = Number(countText);
     const text = await readFile(path, 'utf8');
