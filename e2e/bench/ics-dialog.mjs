@@ -80,7 +80,8 @@ function showFile(text, name, count) {
      const watcher = new MutationObserver(() => {
        if (!listed()) return;
        watcher.disconnect();
-       void document.body.offsetHeight;
+       // The body's own size does not depend on the dialog, so reading it lays nothing out here.
+       void document.querySelector('[data-testid="ics-entries"] li button').getBoundingClientRect();
        const laidOut = performance.now() - start;
        requestAnimationFrame(() => requestAnimationFrame(() => done({ laidOut, drawn: performance.now() - start })));
      });
@@ -107,7 +108,7 @@ function toggleTimes(runs) {
            const before = entry.getAttribute('aria-pressed');
            entry.click();
            await Promise.resolve();
-           void document.body.offsetHeight;
+           void entry.getBoundingClientRect();
            if (entry.getAttribute('aria-pressed') === before) throw new Error('the entry did not change');
          }
          measured.push((performance.now() - start) / CLICKS);
