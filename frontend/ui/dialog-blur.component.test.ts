@@ -62,7 +62,7 @@ describe('the blur under open dialogs', () => {
 		await waitFor(() => expect(list.hasAttribute('data-dialog-held')).toBe(false));
 	});
 
-	it('lets the looping animations of what it blurs end their round and wait, and loops them again once it is sharp', async () => {
+	it('lets the looping animations of what it blurs, there or starting meanwhile, end their round and wait, and loops them again once it is sharp', async () => {
 		// happy-dom runs no animations: the page answers two, as WebKit would.
 		const animation = (iterations: number, currentIteration: number | null) => {
 			let timing = { iterations };
@@ -82,9 +82,21 @@ describe('the blur under open dialogs', () => {
 		await waitFor(() => expect(blurs(page())).toBe(1));
 		expect(pulse.effect.getTiming().iterations).toBe(42);
 		expect(slideIn.effect.getTiming().iterations).toBe(1);
+		// A spinner that starts under the blur.
+		const spinner = animation(Infinity, 0);
+		const list = screen.getByTestId('list');
+		Object.defineProperty(list, 'getAnimations', { configurable: true, value: () => [spinner] });
+		list.dispatchEvent(new Event('animationstart', { bubbles: true }));
+		expect(spinner.effect.getTiming().iterations).toBe(1);
 		await rerender({ drawer: false });
 		await waitFor(() => expect(blurs(page())).toBe(0));
 		expect(pulse.effect.getTiming().iterations).toBe(Infinity);
+		expect(spinner.effect.getTiming().iterations).toBe(Infinity);
 		expect(slideIn.effect.getTiming().iterations).toBe(1);
+		// Sharp again, a new start is left alone.
+		const later = animation(Infinity, 0);
+		Object.defineProperty(list, 'getAnimations', { configurable: true, value: () => [later] });
+		list.dispatchEvent(new Event('animationstart', { bubbles: true }));
+		expect(later.effect.getTiming().iterations).toBe(Infinity);
 	});
 });

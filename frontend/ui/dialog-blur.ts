@@ -4,9 +4,10 @@
 // content that has no layer of its own is painted once into its tiles and then only copied.
 // So that the blurred content keeps no layer of its own, its scrollers stop scrolling on their
 // own layer while it is blurred (they are covered by the backdrop, which takes the wheel anyway).
-// Its looping animations (a running class's pulse, a spinner) end their current round and wait:
-// each of their frames would paint the whole blurred content again. Pausing is not enough, as
-// WebKit goes on painting a paused animation every frame.
+// Its looping animations (a running class's pulse, a spinner), those there when it is blurred and
+// those that start meanwhile, end their current round and wait: each of their frames would paint
+// the whole blurred content again. Pausing is not enough, as WebKit goes on painting a paused
+// animation every frame.
 
 export interface DialogLayerEntry {
 	/** false: what lies under this dialog is dimmed by its backdrop but stays sharp. */
@@ -20,6 +21,7 @@ const layers: DialogLayerEntry[] = [];
 interface Held {
 	scrollers: HTMLElement[];
 	loops: Animation[];
+	onAnimationStart: (event: AnimationEvent) => void;
 }
 const blurred = new Map<HTMLElement, Held>();
 
@@ -65,10 +67,22 @@ function blur(element: HTMLElement, count: number) {
 	if (blurred.has(element)) return;
 	const scrollers = [element, ...element.querySelectorAll<HTMLElement>('*')].filter(scrollsOnItsOwn);
 	for (const scroller of scrollers) scroller.setAttribute('data-dialog-held', '');
-	const loops = element.getAnimations({ subtree: true }).filter((animation) => animation.effect?.getTiming().iterations === Infinity);
-	// The round under way ends as it would have.
-	for (const loop of loops) loop.effect?.updateTiming({ iterations: (loop.effect.getComputedTiming().currentIteration ?? 0) + 1 });
-	blurred.set(element, { scrollers, loops });
+	const loops: Animation[] = [];
+	holdLoops(element.getAnimations({ subtree: true }), loops);
+	const onAnimationStart = (event: AnimationEvent) => {
+		if (event.target instanceof Element) holdLoops(event.target.getAnimations(), loops);
+	};
+	element.addEventListener('animationstart', onAnimationStart);
+	blurred.set(element, { scrollers, loops, onAnimationStart });
+}
+
+/** Lets each looping animation end the round under way, as it would have, and adds it to `held`. */
+function holdLoops(animations: Animation[], held: Animation[]) {
+	for (const animation of animations) {
+		if (held.includes(animation) || animation.effect?.getTiming().iterations !== Infinity) continue;
+		animation.effect.updateTiming({ iterations: (animation.effect.getComputedTiming().currentIteration ?? 0) + 1 });
+		held.push(animation);
+	}
 }
 
 function unblur(element: HTMLElement) {
@@ -77,6 +91,7 @@ function unblur(element: HTMLElement) {
 	blurred.delete(element);
 	element.removeAttribute('data-dialog-blurred');
 	for (const scroller of held.scrollers) scroller.removeAttribute('data-dialog-held');
+	element.removeEventListener('animationstart', held.onAnimationStart);
 	for (const loop of held.loops) loop.effect?.updateTiming({ iterations: Infinity });
 }
 
