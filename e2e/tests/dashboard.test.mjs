@@ -109,7 +109,7 @@ test('a running class counts down to its end; set before its start, the card swi
   assert.equal((await textOf(NEXT_CLASS)).includes('En curso'), false);
 });
 
-test('under an open dialog the running class\'s pulse ends its round and waits; it loops again once the dialog closes', async () => {
+test('under an open dialog a running class\'s pulse, there before or starting meanwhile, ends its round and waits; it loops again once the dialog closes', async () => {
   await page.frameReady();
   await app.setClock('2026-06-01T10:15:20');
   await waitForText(NEXT_CLASS, ['En curso']);
@@ -126,6 +126,19 @@ test('under an open dialog the running class\'s pulse ends its round and waits; 
   const [rounds] = await pulseRounds();
   assert.ok(Number.isInteger(Number(rounds)) && Number(rounds) >= 1, `a finite number of rounds under the dialog, not ${rounds}`);
 
+  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+  await page.dialogsGone();
+  assert.deepEqual(await pulseRounds(), ['Infinity']);
+
+  // A class that begins while the dialog is open: its pulse starts under the blur.
+  await app.setClock('2026-06-01T09:59:00');
+  await waitForText(NEXT_CLASS, ['Empieza en']);
+  await page.click(By.xpath('//button[.//*[normalize-space(.)="Importar Google Calendar"]]'));
+  await app.driver.wait(until.elementLocated(By.xpath('//*[normalize-space()="Importar calendario"]')), WAIT, 'the import dialog did not open');
+  await app.setClock('2026-06-01T10:15:20');
+  await app.driver.wait(until.elementLocated(By.css(`${NEXT_CLASS} .pulse`)), WAIT, 'the class did not begin under the dialog');
+  const [startedRounds] = await pulseRounds();
+  assert.equal(startedRounds, '1');
   await app.driver.actions().sendKeys(Key.ESCAPE).perform();
   await page.dialogsGone();
   assert.deepEqual(await pulseRounds(), ['Infinity']);
