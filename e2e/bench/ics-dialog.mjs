@@ -17,10 +17,8 @@ import { readFile, stat } from 'node:fs/promises';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 
-import { By, until } from 'selenium-webdriver';
-
 import { launch, sleep } from '../lib/app.mjs';
-import { byText, pageOf, WAIT } from '../lib/page.mjs';
+import { byText, pageOf } from '../lib/page.mjs';
 
 const files = JSON.parse(process.env.ICS_FILES ?? '{}');
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -60,8 +58,7 @@ async function fileHolds(since, check) {
 
 async function openImport() {
   await page.dialogsGone();
-  await page.click(By.xpath('//button[.//*[normalize-space(.)="Importar Google Calendar"]]'));
-  await app.driver.wait(until.elementLocated(byText('Importar calendario')), WAIT, 'the import dialog did not open');
+  await page.openImportDialog();
   await page.transitionsDone();
 }
 

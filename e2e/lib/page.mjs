@@ -75,6 +75,12 @@ export function pageOf(app) {
       return driver().executeScript('return document.querySelector("[role=dialog] [role=heading]")?.textContent.trim() ?? null');
     },
 
+    /** Opens the calendar import dialog from the dashboard's quick action. */
+    async openImportDialog() {
+      await page.click(By.xpath('//button[.//*[normalize-space(.)="Importar Google Calendar"]]'));
+      await driver().wait(until.elementLocated(byText('Importar calendario')), WAIT, 'the import dialog did not open');
+    },
+
     /** Resolves once every dialog and its fading backdrop have left, so the next click reaches the page. */
     async dialogsGone() {
       await driver().wait(

@@ -121,8 +121,7 @@ test('under an open dialog a running class\'s pulse, there before or starting me
     );
   assert.deepEqual(await pulseRounds(), ['Infinity']);
 
-  await page.click(By.xpath('//button[.//*[normalize-space(.)="Importar Google Calendar"]]'));
-  await app.driver.wait(until.elementLocated(By.xpath('//*[normalize-space()="Importar calendario"]')), WAIT, 'the import dialog did not open');
+  await page.openImportDialog();
   const [rounds] = await pulseRounds();
   assert.ok(Number.isInteger(Number(rounds)) && Number(rounds) >= 1, `a finite number of rounds under the dialog, not ${rounds}`);
 
@@ -133,8 +132,7 @@ test('under an open dialog a running class\'s pulse, there before or starting me
   // A class that begins while the dialog is open: its pulse starts under the blur.
   await app.setClock('2026-06-01T09:59:00');
   await waitForText(NEXT_CLASS, ['Empieza en']);
-  await page.click(By.xpath('//button[.//*[normalize-space(.)="Importar Google Calendar"]]'));
-  await app.driver.wait(until.elementLocated(By.xpath('//*[normalize-space()="Importar calendario"]')), WAIT, 'the import dialog did not open');
+  await page.openImportDialog();
   await app.setClock('2026-06-01T10:15:20');
   await app.driver.wait(until.elementLocated(By.css(`${NEXT_CLASS} .pulse`)), WAIT, 'the class did not begin under the dialog');
   const [startedRounds] = await pulseRounds();

@@ -55,8 +55,7 @@ async function waitForText(text) {
 
 async function openImport() {
   await page.frameReady();
-  await page.click(By.xpath('//button[.//*[normalize-space(.)="Importar Google Calendar"]]'));
-  await waitForText('Importar calendario');
+  await page.openImportDialog();
 }
 
 async function choose(path) {
