@@ -114,32 +114,38 @@ test('under an open dialog a running class\'s pulse, there before or starting me
   await app.setClock('2026-06-01T10:15:20');
   await waitForText(NEXT_CLASS, ['En curso']);
   // Each frame of a looping animation under the blur would paint the whole blurred page again.
-  const pulseRounds = () =>
-    app.driver.executeScript(
-      'return document.querySelector(arguments[0] + " .pulse").getAnimations().map((a) => String(a.effect.getTiming().iterations))',
-      NEXT_CLASS,
-    );
-  assert.deepEqual(await pulseRounds(), ['Infinity']);
+  // The pulse's animation is kept from the page: once its last round ends, the element lists it no more.
+  await app.driver.executeScript(
+    'window.__pulse = document.querySelector(arguments[0] + " .pulse").getAnimations()[0]',
+    NEXT_CLASS,
+  );
+  const rounds = () => app.driver.executeScript('return window.__pulse ? String(window.__pulse.effect.getTiming().iterations) : null');
+  const roundsBecome = (check, message) => page.waitFor(async () => check(await rounds()), message);
+  assert.equal(await rounds(), 'Infinity');
 
   await page.openImportDialog();
-  const [rounds] = await pulseRounds();
-  assert.ok(Number.isInteger(Number(rounds)) && Number(rounds) >= 1, `a finite number of rounds under the dialog, not ${rounds}`);
-
+  await roundsBecome((value) => Number.isInteger(Number(value)) && Number(value) >= 1, 'the pulse went on looping under the dialog');
   await app.driver.actions().sendKeys(Key.ESCAPE).perform();
   await page.dialogsGone();
-  assert.deepEqual(await pulseRounds(), ['Infinity']);
+  await roundsBecome((value) => value === 'Infinity', 'the pulse did not loop again');
 
-  // A class that begins while the dialog is open: its pulse starts under the blur.
+  // A class that begins while the dialog is open: its pulse starts under the blur, and its
+  // animation is kept as it starts.
   await app.setClock('2026-06-01T09:59:00');
   await waitForText(NEXT_CLASS, ['Empieza en']);
   await page.openImportDialog();
+  await app.driver.executeScript(`
+    window.__pulse = null;
+    document.addEventListener('animationstart', function started(event) {
+      if (!event.target.matches('.pulse')) return;
+      window.__pulse = event.target.getAnimations()[0];
+      document.removeEventListener('animationstart', started);
+    });`);
   await app.setClock('2026-06-01T10:15:20');
-  await app.driver.wait(until.elementLocated(By.css(`${NEXT_CLASS} .pulse`)), WAIT, 'the class did not begin under the dialog');
-  const [startedRounds] = await pulseRounds();
-  assert.equal(startedRounds, '1');
+  await roundsBecome((value) => value === '1', 'the pulse that began under the dialog did not stop after one round');
   await app.driver.actions().sendKeys(Key.ESCAPE).perform();
   await page.dialogsGone();
-  assert.deepEqual(await pulseRounds(), ['Infinity']);
+  await roundsBecome((value) => value === 'Infinity', 'the pulse did not loop again');
 });
 
 test('probabilities, the to-do ring and the upcoming events of the seeded semester', async () => {
