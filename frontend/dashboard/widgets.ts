@@ -444,7 +444,8 @@ function categoryLabel(category: string): string | undefined {
 
 const weekdayFormat = new Intl.DateTimeFormat('es-ES', { weekday: 'short' });
 
-function localDay(date: string): Date {
+/** Midnight of a `YYYY-MM-DD` day, local time. */
+export function localDay(date: string): Date {
 	const [y, m, d] = date.split('-').map(Number);
 	return new Date(y, m - 1, d);
 }
