@@ -59,8 +59,8 @@ describe('ticks of the clock', () => {
 	const at = (text: string) => new Date(text);
 	beforeEach(() =>
 		dataRoot.schedule.fromSerial([
-			['w1', { title: 'Cálculo', category: 'book', daysOfWeek: [3], startTime: '10:30', endTime: '12:00' }],
-			['o1', { title: 'Control', category: 'exam', date: '2026-12-18' }]
+			['w1', { id: 'w1', title: 'Cálculo', category: 'book', daysOfWeek: [3], startTime: '10:30', endTime: '12:00' }],
+			['o1', { id: 'o1', title: 'Control', category: 'exam', date: '2026-12-18' }]
 		])
 	);
 	afterEach(() => vi.restoreAllMocks());
