@@ -25,6 +25,11 @@ describe('parseIcsEvents', () => {
 		['a bare date counts as a date', [['UID:a', 'DTSTART:20260420', 'DTEND:20260420T1']], [{ uid: 'a', title: '', date: '2026-04-20' }]],
 		['a time out of range counts as the date alone', [['UID:a', 'DTSTART:20260420T250000']], [{ uid: 'a', title: '', date: '2026-04-20' }]],
 		['no calendar day counts as absent', [['UID:a', 'DTSTART:20261301T100000'], ['UID:b', 'DTSTART:20260230']], []],
+		[
+			'29 February only in leap years',
+			[['UID:a', 'DTSTART:20000229'], ['UID:b', 'DTSTART:21000229'], ['UID:c', 'DTSTART:20280229'], ['UID:d', 'DTSTART:20270229']],
+			[{ uid: 'a', title: '', date: '2000-02-29' }, { uid: 'c', title: '', date: '2028-02-29' }]
+		],
 		['one-off with a start only', [['UID:a', 'SUMMARY:Control', 'DTSTART:20260410T090000']], [{ uid: 'a', title: 'Control', date: '2026-04-10', startTime: '09:00' }]],
 		['no UID is not listed', [['SUMMARY:x', 'DTSTART:20260410T090000'], ['UID:', 'DTSTART:20260410T090000']], []],
 		['location and notes are kept', [['UID:a', 'DTSTART:20260410T090000', 'LOCATION:Sala 1', 'DESCRIPTION:Traer guía']], [{ uid: 'a', title: '', date: '2026-04-10', startTime: '09:00', location: 'Sala 1', description: 'Traer guía' }]]

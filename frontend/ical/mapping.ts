@@ -40,9 +40,13 @@ interface LocalMoment extends LocalDay {
 	minute: number;
 }
 
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+const isLeapYear = (year: number) => (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+
+// Counted rather than asked of a Date: cheaper per event, and a Date reads years 0-99 as 1900-1999.
 function isCalendarDay({ year, month, day }: LocalDay): boolean {
 	if (!Number.isInteger(year) || !Number.isInteger(month) || !Number.isInteger(day) || month < 1 || month > 12 || day < 1) return false;
-	return day <= new Date(year, month, 0).getDate();
+	return day <= (month === 2 && isLeapYear(year) ? 29 : MONTH_DAYS[month - 1]);
 }
 
 /**
