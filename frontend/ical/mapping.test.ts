@@ -83,6 +83,15 @@ describe('mergeContiguousBlocks', () => {
 			'a title and a place that read alike once joined stay apart',
 			[weekly('a', [1], '08:30', '09:50', 'Física|Sala 2'), { ...weekly('b', [1], '09:50', '11:10', 'Física'), location: 'Sala 2|' }],
 			[['a', '08:30', '09:50'], ['b', '09:50', '11:10']]
+		],
+		[
+			'fields that read alike joined by any one character stay apart',
+			[
+				{ ...weekly('a', [1], '08:30', '09:50', 'Física\u0000Sala 2'), description: 'x' },
+				{ ...weekly('b', [1], '09:50', '11:10', 'Física'), location: 'Sala 2', description: 'x' },
+				{ ...weekly('c', [1], '11:10', '12:30', 'Física'), location: '6:Sala 2', description: 'x' }
+			],
+			[['a', '08:30', '09:50'], ['b', '09:50', '11:10'], ['c', '11:10', '12:30']]
 		]
 	])('%s', (_, input, expected) => {
 		const merged = mergeContiguousBlocks(input);

@@ -157,8 +157,7 @@ export function mergeContiguousBlocks(candidates: ImportCandidate[]): ImportCand
 	// In list order: each untimed candidate on its own (a later one of the same UID in its
 	// place), each class's group where its first block was.
 	const slots: (ImportCandidate | ImportCandidate[])[] = [];
-	// Keyed field by field: the texts keep their own hashes, where one joined key would be copied and hashed again.
-	const groups = new Map<string, Map<string, Map<string, Map<string | number, ImportCandidate[]>>>>();
+	const groups = new Map<string, ImportCandidate[]>();
 	const untimed = new Map<string, number>();
 	for (const candidate of candidates) {
 		if (!candidate.startTime || !candidate.endTime) {
@@ -166,12 +165,12 @@ export function mergeContiguousBlocks(candidates: ImportCandidate[]): ImportCand
 			continue;
 		}
 		const day = candidate.daysOfWeek?.[0] ?? candidate.date ?? '';
-		const byDay = within(within(within(groups, candidate.title), candidate.location ?? ''), candidate.description ?? '');
-		const group = byDay.get(day);
+		const key = groupKey(candidate.title, candidate.location ?? '', candidate.description ?? '', String(day));
+		const group = groups.get(key);
 		if (group) group.push(candidate);
 		else {
 			const started = [candidate];
-			byDay.set(day, started);
+			groups.set(key, started);
 			slots.push(started);
 		}
 	}
@@ -184,10 +183,13 @@ export function mergeContiguousBlocks(candidates: ImportCandidate[]): ImportCand
 	return result;
 }
 
-function within<K, I, V>(map: Map<K, Map<I, V>>, key: K): Map<I, V> {
-	let inner = map.get(key);
-	if (!inner) map.set(key, (inner = new Map()));
-	return inner;
+/**
+ * One text for the fields a class's blocks share, the first three led by their length so that
+ * no two sets of fields give the same text. One key per candidate: nested maps per field cost
+ * three maps for each title seen once.
+ */
+function groupKey(title: string, location: string, description: string, day: string): string {
+	return `${title.length}:${title}${location.length}:${location}${description.length}:${description}${day}`;
 }
 
 /** The blocks of one class on one day, joined where one ends as the next starts. */

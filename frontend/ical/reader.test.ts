@@ -66,7 +66,8 @@ describe('typed values', () => {
 		['X-F;VALUE=FLOAT:-2.75e3', -2.75],
 		['URL: https://x.cl/a ', 'https://x.cl/a'],
 		['X-BIN;VALUE=BINARY:aG9sYQ==', { type: 'binary', data: new Uint8Array([104, 111, 108, 97]) }],
-		['DESCRIPTION:a\\\\nb\\Nc\\;d\\xe\\', 'a\\nb\nc;d\\xe\\']
+		['DESCRIPTION:a\\\\nb\\Nc\\;d\\xe\\', 'a\\nb\nc;d\\xe\\'],
+		['SUMMARY:\\x\\,\\\\\\,', '\\x,\\,']
 	])('%s', (line, value) => {
 		const name = line.split(/[;:]/)[0];
 		expect(event(line).getProperty(name)!.value).toEqual(value);
