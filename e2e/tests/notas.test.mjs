@@ -357,6 +357,25 @@ test('a needed grade is shown rounded up, and reaching the shown value passes', 
   await waitText('[aria-label="Predicción"]', 'No factible');
 });
 
+test('a grade typed with a decimal comma is stored as its number; a text that is no number is marked and stores nothing', async () => {
+  await seed([stored('coma', NEEDS_EXAM, { C1: 3.1 })], []);
+  await navigate('/notas/#coma');
+  await waitText('[aria-label="Predicción"]', 'Factible');
+  const storedEx = async () => {
+    const contents = await app.readStoreFile('zelbora.json');
+    return contents?.[`${contents.ACT}_ESC`]?.find(([key]) => key === 'coma')?.[1].variableEntries.Ex;
+  };
+
+  await enterGrade('Ex', '3,5');
+  await app.driver.wait(async () => (await storedEx()) === 3.5, WAIT, 'the grade "3,5" was not stored as 3.5');
+  assert.equal(await $('#grade-Ex').getAttribute('aria-invalid'), null);
+
+  await enterGrade('Ex', 'cinco');
+  await app.driver.wait(async () => (await $('#grade-Ex').getAttribute('aria-invalid')) === 'true', WAIT, 'the field was not marked');
+  assert.equal(await $('#grade-Ex').getAttribute('value'), 'cinco');
+  assert.equal(await storedEx(), 3.5);
+});
+
 test('an address fragment that does not decode opens the overview, whose scenarios are solved', async () => {
   await seed([stored('sin-fragmento', NEEDS_EXAM, { C1: 3.1 })], []);
   await navigate('/notas/#50%zz');

@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { DEFAULT_COUNTS, MockDataGeneratorV2, type SampleCounts } from './generator';
+import { describe, expect, it, test } from 'vitest';
+import { countOf, DEFAULT_COUNTS, MockDataGeneratorV2, type SampleCounts } from './generator';
 import { simulate } from './simulate';
 import { seededRandom } from './test/seeded-random';
 
@@ -121,4 +121,17 @@ describe('MockDataGeneratorV2', () => {
 		const strip = (value: unknown) => JSON.stringify(value).replace(/[0-9a-f]{8}-[0-9a-f-]{27}/g, 'id');
 		expect(strip(generator(42).generate({ ...DEFAULT_COUNTS }))).toBe(strip(generator(42).generate({ ...DEFAULT_COUNTS })));
 	});
+});
+
+test.each([
+	['7', 7],
+	[' 12 ', 12],
+	['0', 0],
+	['3,0', 3],
+	['3,5', null],
+	['-1', null],
+	['', null],
+	['muchos', null]
+])('countOf(%j)', (text, count) => {
+	expect(countOf(text)).toBe(count);
 });

@@ -1,6 +1,7 @@
 // Sample data for the developer tools: semesters with courses, timetable, scenarios and to-dos,
 // all in their stored forms, ready for the data root's `applyMock`.
 import { newId, now, type MockDataset, type Pair, type Ramo, type ScheduleEvent, type StoredEscenario, type Todo } from '$data';
+import { readTypedNumber } from '$ui';
 import { getRandomColor } from '../ramos';
 import { Sampler, type RandomSource } from './random';
 
@@ -21,6 +22,12 @@ export const DEFAULT_COUNTS: Readonly<SampleCounts> = Object.freeze({
 	escenarios: 10,
 	todos: 15
 });
+
+/** A count as typed into the generator: a whole number from 0, else null. */
+export function countOf(text: string): number | null {
+	const read = readTypedNumber(text);
+	return read.kind === 'number' && Number.isInteger(read.value) && read.value >= 0 ? read.value : null;
+}
 
 const ONE_OFF_CATEGORIES = ['book', 'lab', 'assist', 'taller', 'exam', 'urgent', 'event', 'entrega', 'viaje', 'other'];
 const WEEKLY_CATEGORIES = ['book', 'lab', 'assist', 'taller'];

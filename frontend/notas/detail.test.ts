@@ -44,16 +44,19 @@ test.each([
 });
 
 test.each([
-	['', false, { value: null }],
-	['  ', false, { value: null }],
-	['5', false, { value: 5 }],
-	['4.5 puntos', false, { value: 4.5 }],
-	['.5', false, { value: 0.5 }],
-	['1e-7', false, { value: 1e-7 }],
-	['abc', false, null],
-	['', true, null]
-])('readGradeField(%j, badInput %s)', (text, badInput, stored) => {
-	expect(readGradeField(text, badInput)).toEqual(stored);
+	['', { value: null }],
+	['  ', { value: null }],
+	['5', { value: 5 }],
+	['3,5', { value: 3.5 }],
+	['6,25 ', { value: 6.25 }],
+	['4.5 puntos', { value: 4.5 }],
+	['4,5 puntos', { value: 4.5 }],
+	['.5', { value: 0.5 }],
+	['1e-7', { value: 1e-7 }],
+	['abc', null],
+	['1e999', null]
+])('readGradeField(%j)', (text, stored) => {
+	expect(readGradeField(text)).toEqual(stored);
 });
 
 const domains = new Map([['C1', { min: 0, max: 100 }], ['constructor', { min: 1, max: 7 }]]);

@@ -1,5 +1,6 @@
 // What the scenario detail shows and how its fields are read, apart from any component.
 import type { EscenarioResult, RenderType, StrategyId } from '$data';
+import { readTypedNumber } from '$ui';
 import type { DomainRange } from './rules-display';
 
 export interface StrategyOption {
@@ -77,15 +78,14 @@ export function gradeFieldText(entries: Record<string, number | null>, name: str
 }
 
 /**
- * What leaving a grade field stores: null for an empty field, the leading decimal number
- * of the text otherwise. Nothing for a text without one, nor for a field whose text the
- * web view could not read as a number (its value is then empty, which must not erase the grade).
+ * What leaving a grade field stores: null for an empty field, else the number the text begins
+ * with ("3,5" is 3.5). Nothing for a text without one: the field is then marked, and the stored
+ * grade stays until a number is typed.
  */
-export function readGradeField(text: string, badInput: boolean): { value: number | null } | null {
-	if (badInput) return null;
-	if (text.trim() === '') return { value: null };
-	const match = /^\s*[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?/.exec(text);
-	return match ? { value: Number(match[0]) } : null;
+export function readGradeField(text: string): { value: number | null } | null {
+	const read = readTypedNumber(text);
+	if (read.kind === 'invalid') return null;
+	return { value: read.kind === 'empty' ? null : read.value };
 }
 
 // Solver noise this small does not make a grade the student must reach read one step higher.

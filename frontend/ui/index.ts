@@ -19,3 +19,4 @@ export { BRAND_IMAGES } from './brand-images';
 export { categoryIcon, categoryLabels, EVENT_CATEGORIES, type CategoryIcon } from './categories';
 export { default as IconCopy } from './IconCopy.svelte';
 export { iconCopy } from './icon-copy';
+export { readTypedNumber, type TypedNumber } from './typed-number';
