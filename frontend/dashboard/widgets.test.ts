@@ -331,6 +331,11 @@ describe('probability rows', () => {
 			[{ id: 'r1', label: 'No factible', barCls: 'error', pctText: '0%', prob: 0 }]
 		],
 		[
+			'a half per cent rounds upward',
+			[scenario('a', 'r1', { probability: 0.285 })],
+			[{ id: 'r1', label: 'Factible', barCls: 'primary', pctText: '29%', prob: 0.285 }]
+		],
+		[
 			'a lower later chance keeps the better one',
 			[scenario('a', 'r1', { probability: 0.8 }), scenario('b', 'r1', { probability: 0.3 })],
 			[{ id: 'r1', label: 'Factible', barCls: 'primary', pctText: '80%', prob: 0.8 }]

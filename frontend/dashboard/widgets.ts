@@ -2,7 +2,7 @@
 import { addDays, addMonths, format, getDaysInMonth, startOfMonth } from 'date-fns';
 import { safeColor, type Escenario, type Pair, type Ramo, type ScheduleEvent, type Todo } from '$data';
 import { categoryIcon, type CategoryIcon, categoryLabels } from '$ui';
-import { scenarioStatus } from '../notas';
+import { scenarioStatus, wholePercentText } from '../notas';
 
 export const CLOCK_INTERVAL_MS = 1000;
 
@@ -412,7 +412,7 @@ export function probabilityRows(
 					prob: p,
 					label,
 					barCls: label === 'Factible' ? 'primary' : 'error',
-					pctText: `${Math.round(p * 100)}%`
+					pctText: wholePercentText(p)
 				};
 			}
 		}

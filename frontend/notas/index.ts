@@ -1,2 +1,2 @@
 // What other sections may use of the grades section.
-export { scenarioStatus, type ScenarioStatus } from './scenario-status';
+export { scenarioStatus, wholePercentText, type ScenarioStatus } from './scenario-status';

@@ -13,3 +13,12 @@ export function scenarioStatus(
 	if (!result.feasible) return 'No factible';
 	return result.probability >= GUARANTEED_PROBABILITY ? 'Garantizado' : 'Factible';
 }
+
+/**
+ * A probability as a whole per cent, halves upward: "29%" for 0.285. Results carry four decimals,
+ * so the value is counted in ten-thousandths first; 0.285 * 100 is 28.499999999999996.
+ */
+export function wholePercentText(probability: number): string {
+	const tenThousandths = Math.round(probability * 10_000);
+	return `${Math.floor((tenThousandths + 50) / 100)}%`;
+}

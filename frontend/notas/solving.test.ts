@@ -403,9 +403,20 @@ describe('counts, legend and cards', () => {
 		expect(cardState(scenarios.find((e) => e.id === id)!, results)).toEqual(state);
 	});
 
-	test('whole percent rounds halves upward', () => {
-		expect(cardState(escenario('x'), new Map([['x', { feasible: true, probability: 0.505 }]]))).toMatchObject({ percent: '51%' });
-		expect(cardState(escenario('x'), new Map([['x', { feasible: true, probability: 0.512 }]]))).toMatchObject({ percent: '51%' });
+	// The halves that a product with 100 in binary puts just below .5.
+	test.each([
+		[0.505, '51%'],
+		[0.512, '51%'],
+		[0.285, '29%'],
+		[0.145, '15%'],
+		[0.565, '57%'],
+		[0.575, '58%'],
+		[0.2849, '28%'],
+		[0.0049, '0%'],
+		[0.005, '1%'],
+		[0, '0%']
+	])('whole percent of %s rounds halves upward: %s', (probability, percent) => {
+		expect(cardState(escenario('x'), new Map([['x', { feasible: true, probability }]]))).toMatchObject({ percent });
 	});
 });
 

@@ -5,7 +5,7 @@ import { scenarioHash } from '$data';
 import type { Escenario, EscenarioResult, StrategyId } from '$data';
 import type { JsSolverResult, SolveReply } from '$solver/client';
 import { parseRulesForDisplay } from './rules-display';
-import { GUARANTEED_PROBABILITY } from './scenario-status';
+import { GUARANTEED_PROBABILITY, wholePercentText } from './scenario-status';
 
 export const DEFAULT_STRATEGY: StrategyId = 'punto_medio';
 
@@ -310,5 +310,5 @@ export function cardState(escenario: Escenario, results: OverviewResults): CardS
 	const entry = results.get(escenario.id);
 	if (entry === undefined) return { kind: 'resolviendo' };
 	if (entry === null) return { kind: 'error' };
-	return { kind: 'result', ...entry, percent: `${Math.round(entry.probability * 100)}%` };
+	return { kind: 'result', ...entry, percent: wholePercentText(entry.probability) };
 }
