@@ -72,4 +72,22 @@ describe('RulesEditorDrawer', () => {
 		expect(rules().value).toBe('NF >= 6');
 		expect(pressed()).toEqual(['Asignaciones']);
 	});
+
+	it.each([
+		['the selection stays', 'e1'],
+		['another scenario is selected while it is open', 'e2']
+	])('saves into the scenario it was opened for when %s', async (_case, selectedAtSave) => {
+		collection.setScript.mockClear();
+		collection.setRenderTypes.mockClear();
+		collection.records.set('e1', record());
+		collection.records.set('e2', record({ id: 'e2', name: 'Física', scriptRaw: 'NF >= 3' }));
+		const view = render(RulesEditorDrawer, { escenarioId: 'e1', show: false, onClose: () => {} });
+		await view.rerender({ show: true });
+		await fireEvent.input(rules(), { target: { value: 'NF >= 5' } });
+		await view.rerender({ escenarioId: selectedAtSave });
+
+		await fireEvent.click(screen.getByRole('button', { name: 'Guardar' }));
+		expect(collection.setScript.mock.calls).toEqual([['e1', 'NF >= 5']]);
+		expect(collection.setRenderTypes.mock.calls).toEqual([['e1', ['constraint']]]);
+	});
 });
