@@ -132,6 +132,8 @@ test('an unknown path shows the error page without the frame, and "Volver al ini
   const heading = await app.driver.wait(until.elementLocated(By.css('h1')), WAIT);
   await app.driver.wait(until.elementTextIs(heading, 'Pagina no encontrada'), WAIT);
   assert.match(await $('body').getText(), /La pagina que buscas no existe\./);
+  // The block enters as a section does; the style names it whether or not it is still playing.
+  assert.equal(await app.driver.executeScript(`return getComputedStyle(document.querySelector('h1').parentElement).animationName`), 'enter-rise');
   assert.equal((await $$('header.titlebar')).length, 0);
   assert.equal((await $$('nav')).length, 0);
   await app.driver.findElement(By.linkText('Volver al inicio')).click();
