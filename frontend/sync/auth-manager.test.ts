@@ -22,7 +22,12 @@ const session = (user = ANA) => ({
 	user
 });
 
-afterEach(() => vi.restoreAllMocks());
+const clients: BackendClient[] = [];
+afterEach(async () => {
+	vi.restoreAllMocks();
+	// A signed-in client's renewal timer would go on ticking into later test files.
+	await Promise.all(clients.splice(0).map((client) => client.auth.stopAutoRefresh()));
+});
 
 // The backend as a table of routes; every request is recorded as "METHOD path?query".
 function setUp(stored: Record<string, unknown> = {}, routes: Record<string, () => Response> = {}) {
@@ -41,6 +46,7 @@ function setUp(stored: Record<string, unknown> = {}, routes: Record<string, () =
 		return route ? routes[route]() : new Response('{}', { status: 404 });
 	}) as typeof globalThis.fetch;
 	const client = new BackendClient({ url: BASE, key: 'KEY', storage, fetch });
+	clients.push(client);
 	const choices: (string | null)[] = [];
 	const opened: string[] = [];
 	const manager = new AuthManager(
