@@ -252,6 +252,8 @@ export class SignIn {
     const token = /^Bearer (.+)$/.exec(authorization ?? '')?.[1];
     const claims = token ? await this.verify(token) : null;
     if (!claims) throw new AuthError(401, 'bad_jwt', 'invalid JWT');
+    // As the hosted service: an account deleted since the token was issued is named as such.
+    if (!(await this.userExists(claims.sub))) throw new AuthError(403, 'user_not_found', 'User from sub claim in JWT does not exist');
     return this.transaction(async (db) => {
       const { rows } = await db.query(
         `SELECT u.* FROM auth.sessions s JOIN auth.users u ON u.id = s.user_id

@@ -293,6 +293,15 @@ test('a token whose user was deleted is refused with 401 on every table request'
     ['deletion again', () => rest('POST', '/rpc/delete_own_user', { token: a.access_token, body: {} })],
   ];
   for (const [name, send] of requests) assert.equal((await send()).status, 401, name);
+  // The sign-in interface says why: the user is gone, not merely the session.
+  for (const [name, send] of [
+    ['user', () => auth('GET', '/user', { token: a.access_token })],
+    ['logout', () => auth('POST', '/logout?scope=global', { token: a.access_token })],
+  ]) {
+    const answer = await send();
+    assert.equal(answer.status, 403, name);
+    assert.equal(answer.body.error_code, 'user_not_found', name);
+  }
   const other = await signIn();
   assert.deepEqual(await allRows(other), []);
 });

@@ -6,8 +6,9 @@
 //   await signInApp(app, opener, { provider, email, name, opened })
 //       presses the provider's button on the account card, follows the address the
 //       stand-in opener recorded (after `await opened(address)`, when given), submits
-//       the user and hands the callback over in a second launch;
-//       -> { authorizeUrl, callback, exitCode }
+//       the user and hands the callback over in a second launch, started at calledBackAt
+//       (ms since the epoch), as the browser would;
+//       -> { authorizeUrl, callback, exitCode, calledBackAt }
 //   await backendTest('PUT', '/settings', { tokenLifetimeSeconds: 100 })
 //   await backendTest('GET', '/requests')  // request counts by "METHOD /route"
 import { readFile } from 'node:fs/promises';
@@ -76,6 +77,7 @@ export async function signInApp(app, opener, { provider = 'github', email, name,
   );
   if (opened) await opened(authorizeUrl);
   const callback = await completeSignIn(authorizeUrl, { email, name });
+  const calledBackAt = Date.now();
   const exitCode = await app.launchAgain([callback]);
-  return { authorizeUrl, callback, exitCode };
+  return { authorizeUrl, callback, exitCode, calledBackAt };
 }

@@ -10,6 +10,7 @@
 //   const courses = coursesPage(app)      // the courses page: add, rename, recolor, remove
 //   await waitForStore(app, check, what)  // the store file once check(contents) holds
 //   await serverRows(app, filters)        // sync_entities rows as app's user, e.g. { entity_id }
+//   await deleteAccount(app)              // app's account deleted with its session, as from another device
 //   await apiStop(); await apiStart()     // the stand-in's HTTP part down and up again
 //   await waitUntil(check, what)          // polls check() until it is truthy (every 100 ms)
 //   await setOnline(app, false)           // the page's network flag, through the window's events
@@ -73,13 +74,27 @@ export async function faultAnswered() {
 }
 export const apiStart = () => backend('api-start');
 
-/** Rows of sync_entities that app's signed-in user may read, filtered by equal columns. */
-export async function serverRows(app, filters = {}) {
-  // The session file is written 100 ms after the sign-in.
-  const session = await waitUntil(async () => {
+// The session app saved after its sign-in.
+const savedSession = (app) =>
+  waitUntil(async () => {
     const saved = (await app.readStoreFile('zelbora-auth.json'))?.[SESSION_KEY];
     return saved && JSON.parse(saved);
   }, 'the saved session');
+
+/** Deletes app's account with its own session, as its other device's settings page would. */
+export async function deleteAccount(app) {
+  const session = await savedSession(app);
+  const response = await fetch(`${await backendUrl()}/rest/v1/rpc/delete_own_user`, {
+    method: 'POST',
+    headers: { apikey: await backendKey(), authorization: `Bearer ${session.access_token}`, 'content-type': 'application/json' },
+    body: '{}',
+  });
+  if (!response.ok) throw new Error(`deleting the account: ${response.status}`);
+}
+
+/** Rows of sync_entities that app's signed-in user may read, filtered by equal columns. */
+export async function serverRows(app, filters = {}) {
+  const session = await savedSession(app);
   const query = new URLSearchParams({ select: '*', order: 'sequence.asc' });
   for (const [column, value] of Object.entries(filters)) query.set(column, `eq.${value}`);
   const response = await fetch(`${await backendUrl()}/rest/v1/sync_entities?${query}`, {

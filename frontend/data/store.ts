@@ -95,6 +95,12 @@ export class PersistentStore {
 		if (key.startsWith(KEPT_PREFIX)) this.kept.set(key, structuredClone(value ?? null));
 	}
 
+	/** Writes the file now; resolves once it holds every change made so far. */
+	async flush(): Promise<void> {
+		const { rid } = await this.opening();
+		await invoke('plugin:store|save', { rid });
+	}
+
 	/** Every key of the file. */
 	async keys(): Promise<string[]> {
 		const { rid } = await this.opening();

@@ -14,11 +14,15 @@ export type AdapterChoice = (user: AuthUser | null) => Promise<void>;
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
+/** The sign-in service's answer for a token whose account was deleted (on another device, say). */
+const userGone = (error: unknown) => (error as { code?: unknown } | null)?.code === 'user_not_found';
+
 export class AuthManager {
 	user = $state<AuthUser | null>(null);
 	/** True until the first user lookup has answered. */
 	isLoading = $state(true);
 	private started: Promise<void> | null = null;
+	private checking: Promise<void> | null = null;
 
 	constructor(
 		private readonly client: BackendClient,
@@ -38,8 +42,10 @@ export class AuthManager {
 
 	private async run(): Promise<void> {
 		try {
-			const { data } = await this.client.auth.getUser();
+			const { data, error } = await this.client.auth.getUser();
 			this.user = data.user ?? null;
+			// Before the subscription, whose first announcement would bring the saved session back.
+			if (userGone(error)) await this.signOutGoneUser();
 		} catch (error) {
 			// The session file could not be read: start signed out rather than loading for good.
 			console.error('[AuthManager] user lookup error:', messageOf(error));
@@ -50,6 +56,33 @@ export class AuthManager {
 			this.user = session?.user ?? null;
 			await this.chooseAdapter(this.user);
 		});
+		this.client.onTokenRefused(() => this.checkUser());
+	}
+
+	/**
+	 * A refused token asks the sign-in service about the user, one question at a time. A token
+	 * refused for another reason (run out, a clock set wrong) leaves the device signed in; the
+	 * sign-in client itself drops a session the service no longer has.
+	 */
+	private checkUser(): Promise<void> {
+		this.checking ??= (async () => {
+			try {
+				const { error } = await this.client.auth.getUser();
+				if (userGone(error) && this.user !== null) await this.signOutGoneUser();
+			} catch (error) {
+				console.error('[AuthManager] user lookup error:', messageOf(error));
+			} finally {
+				this.checking = null;
+			}
+		})();
+		return this.checking;
+	}
+
+	/** Signed out as after a refused renewal; the local data stays, and sync stops. */
+	private async signOutGoneUser(): Promise<void> {
+		console.warn('[AuthManager] the account no longer exists: signed out');
+		await this.logout();
+		this.user = null;
 	}
 
 	/** Opens the provider's sign-in in the system browser; the callback finishes it. */

@@ -22,7 +22,12 @@ const session = (user = ANA) => ({
 	user
 });
 
-afterEach(() => vi.restoreAllMocks());
+const clients: BackendClient[] = [];
+afterEach(async () => {
+	vi.restoreAllMocks();
+	// A signed-in client's renewal timer would go on ticking into later test files.
+	await Promise.all(clients.splice(0).map((client) => client.auth.stopAutoRefresh()));
+});
 
 // The backend as a table of routes; every request is recorded as "METHOD path?query".
 function setUp(stored: Record<string, unknown> = {}, routes: Record<string, () => Response> = {}) {
@@ -41,6 +46,7 @@ function setUp(stored: Record<string, unknown> = {}, routes: Record<string, () =
 		return route ? routes[route]() : new Response('{}', { status: 404 });
 	}) as typeof globalThis.fetch;
 	const client = new BackendClient({ url: BASE, key: 'KEY', storage, fetch });
+	clients.push(client);
 	const choices: (string | null)[] = [];
 	const opened: string[] = [];
 	const manager = new AuthManager(
@@ -155,5 +161,47 @@ describe('deleteCloudData', () => {
 		expect(manager.user?.id ?? null).toBe(userAfter);
 		expect(requests.includes('POST /auth/v1/logout?scope=global')).toBe(done);
 		expect(errors.mock.calls.length > 0).toBe(!done);
+	});
+});
+
+describe('an account deleted elsewhere', () => {
+	const gone = json({ code: 403, error_code: 'user_not_found', msg: 'User from sub claim in JWT does not exist' }, 403);
+	const refused = json({ code: 'PGRST301', message: 'JWT names a user that does not exist' }, 401);
+
+	test('found at start: signed out before any adapter for the user, the session file emptied', async () => {
+		const { manager, values, choices, requests } = setUp({ [SESSION_KEY]: session() }, {
+			'GET /auth/v1/user': gone,
+			'POST /auth/v1/logout': gone
+		});
+		vi.spyOn(console, 'warn').mockImplementation(() => {});
+		await manager.start();
+		expect(manager.user).toBeNull();
+		expect(choices).not.toContain('user-ana');
+		expect([...values.keys()]).toEqual([]);
+		expect(requests).toContain('POST /auth/v1/logout?scope=global');
+	});
+
+	test.each([
+		['the service no longer knows the user: signed out', gone, null],
+		['the user is there (a token refused for another reason): still signed in', json(ANA), 'user-ana'],
+		['the service cannot be reached: still signed in', () => new Response('{}', { status: 503 }), 'user-ana']
+	])('a table request refused while signed in, %s', async (_, userAnswer, userAfter) => {
+		let deleted = false;
+		const { client, manager, values, choices, requests } = setUp({ [SESSION_KEY]: session() }, {
+			'GET /auth/v1/user': () => (deleted ? userAnswer() : json(ANA)()),
+			'GET /rest/v1/user_sync_watermark': refused,
+			'POST /auth/v1/logout': gone
+		});
+		vi.spyOn(console, 'warn').mockImplementation(() => {});
+		await manager.start();
+		deleted = true;
+		// The refused request answers once the user was looked up and, if need be, signed out.
+		const { failure } = await client.getWatermark('user-ana');
+		expect(failure?.status).toBe(401);
+		expect(requests.filter((r) => r === 'GET /auth/v1/user')).toHaveLength(2);
+		expect(requests.includes('POST /auth/v1/logout?scope=global')).toBe(userAfter === null);
+		expect(manager.user?.id ?? null).toBe(userAfter);
+		expect(choices.at(-1)).toBe(userAfter);
+		expect(values.has(SESSION_KEY)).toBe(userAfter !== null);
 	});
 });

@@ -1,6 +1,7 @@
 // The backend client's session storage: an in-memory map in front of the store
 // file "zelbora-auth.json". Values are JSON texts written by the client (the
-// session under "sb-…-auth-token", the PKCE verifier under "…-code-verifier").
+// session under "sb-…-auth-token", the PKCE verifier under "…-code-verifier");
+// a value set is written to disk before `setItem` resolves.
 import type { PersistentStore } from '../data/store';
 
 export const AUTH_STORE_FILE = 'zelbora-auth.json';
@@ -30,6 +31,9 @@ export class AuthSessionStorage {
 		this.touched.add(key);
 		await this.filled();
 		await this.store.save(key, value);
+		// On disk before the client goes on: the server has just replaced the refresh token this
+		// value succeeds, and a restart must not find the replaced one in the file.
+		await this.store.flush();
 	}
 
 	async removeItem(key: string): Promise<void> {

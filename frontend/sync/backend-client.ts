@@ -87,6 +87,7 @@ export class BackendClient {
 	/** While an exchange runs, the sign-in client's own removal of the verifier is held back. */
 	private holdVerifier = false;
 	private exchanges: Promise<unknown> = Promise.resolve();
+	private tokenRefused: (() => Promise<void>) | null = null;
 
 	constructor({ url, key, storage, fetch: baseFetch = (...args) => globalThis.fetch(...args) }: BackendClientOptions) {
 		const base = url.replace(/\/+$/, '');
@@ -116,9 +117,18 @@ export class BackendClient {
 			const headers = new Headers(init?.headers);
 			headers.set('apikey', key);
 			headers.set('Authorization', `Bearer ${data.session?.access_token ?? key}`);
-			return baseFetch(input, { ...init, headers });
+			const response = await baseFetch(input, { ...init, headers });
+			// Answered once the listener is done: a request refused for an account gone from the
+			// service returns to a device signed out already.
+			if (response.status === 401 && data.session) await this.tokenRefused?.();
+			return response;
 		};
 		this.tables = new PostgrestClient(`${base}/rest/v1`, { fetch: withToken });
+	}
+
+	/** Called whenever the table interface refuses the signed-in user's token (401). */
+	onTokenRefused(listener: () => Promise<void>): void {
+		this.tokenRefused = listener;
 	}
 
 	private get verifierKey(): string {
