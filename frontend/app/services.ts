@@ -41,12 +41,13 @@ const signedOutAdapter = new NoopSyncAdapter();
 const signedInAdapter = new PollingSyncAdapter({
 	table: backendClient,
 	store: persistentStore,
+	bookkeeping: syncRouter.bookkeeping,
 	deviceId,
 	// The user the sign-in manager holds: its session, renewed by the client.
 	currentUser: (): { id: string } | null => authManager.user,
 	online: () => connectivityMonitor.online,
 	intervalMs: pollIntervalFrom(runtimeSettings().cloudSyncPollInterval),
-	onAccountChange: () => syncRouter.forgetPushedSemesters()
+	onAccountChange: () => syncRouter.readPushedSemesters()
 });
 export const authManager = new AuthManager(
 	backendClient,

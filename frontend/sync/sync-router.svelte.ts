@@ -2,9 +2,12 @@ import { FEATURE_CONFIG, type ChangeBus, type ChangeEvent, type EntityFeature, t
 import type { RecordKey } from '../data/data-root.svelte';
 import type { Pair, Semester } from '../data/records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from '../data/store';
+import type { SyncedFeature } from './backend-client';
+import { lksPayloadKey, lksSeqKey, type EntityRef } from './bookkeeping-keys';
+import { SyncBookkeeping } from './bookkeeping';
 import { connectivityMonitor, type ConnectivityMonitor } from './connectivity.svelte';
-import { appendConflict, valuesEqual } from './merge';
-import { LKS_PAYLOAD_PREFIX, lksPayloadKey, lksSeqKey } from './polling-adapter';
+import { appendConflict, syncConflict, threeWayMerge, valuesEqual } from './merge';
+import { mendedPayload, payloadProblem } from './payload-shape';
 import { NoopSyncAdapter, type PushResult, type RemoteEvent, type SyncAdapter } from './sync-adapter';
 
 export const ERROR_MESSAGE_MS = 5000;
@@ -35,6 +38,8 @@ export interface SyncRouterRoot {
 	readonly preferences: { toSerial(): unknown };
 	/** Whether the active semester's collections in memory hold anything. */
 	readonly hasData: boolean;
+	/** Resolves once the store file's data are in memory, a previous version's decided. */
+	whenLoaded(): Promise<void>;
 	managerFor(feature: EntityFeature): RouterCollection;
 	toOne(id: string): Semester | null;
 	fromOne(id: string, record: Semester): void;
@@ -69,13 +74,17 @@ export class SyncRouter {
 	private pushStep: PushStep = (event) => this.pushLocalChange(event);
 	/** False while a test's push step stands in: a batch then goes through it one record at a time. */
 	private ownPushStep = true;
+	/** The outbox and the accounts set aside; the signed-in adapter shares it. */
+	readonly bookkeeping: SyncBookkeeping;
 
 	constructor(
 		private readonly root: SyncRouterRoot,
 		private readonly bus: ChangeBus,
 		private readonly store: PersistentStore,
 		private readonly connectivity: ConnectivityMonitor = connectivityMonitor
-	) {}
+	) {
+		this.bookkeeping = new SyncBookkeeping(store);
+	}
 
 	/** Runs once; an adapter switch waits for it. */
 	init(): Promise<void> {
@@ -178,9 +187,10 @@ export class SyncRouter {
 		}
 	}
 
-	/** After a change of account the semesters pushed for the earlier one count as never pushed. */
-	forgetPushedSemesters(): void {
-		this._pushedSemesters = new Set();
+	/** After a change of account: the semesters pushed are those of the account now signed in. */
+	async readPushedSemesters(): Promise<void> {
+		const pushed = await this.store.get<string[]>(STORE_KEY_CODES.pushed);
+		this._pushedSemesters = new Set(Array.isArray(pushed) ? pushed : []);
 	}
 
 	async _trackedPush(event: ChangeEvent): Promise<PushResult> {
@@ -205,8 +215,9 @@ export class SyncRouter {
 			return;
 		}
 		this.setStatusValue('connecting');
+		const adapter = this.adapter;
 		// The connection's first complete pull runs the initial upload, as at sign-in.
-		this.adapter.connect().then(
+		this.root.whenLoaded().then(() => (this.adapter === adapter ? adapter.connect() : undefined)).then(
 			() => this.setStatusValue(this.inFlight > 0 ? 'syncing' : this.restingStatus()),
 			(error) => this._setStatus('error', messageOf(error))
 		);
@@ -214,6 +225,9 @@ export class SyncRouter {
 
 	async setAdapter(adapter: SyncAdapter): Promise<void> {
 		await this.init();
+		// Nothing is pulled, applied or sent before the data are in memory: an upload against a
+		// registry still empty would read every record as missing.
+		await this.root.whenLoaded();
 		if (adapter.id === this.adapter.id) return;
 		if (this.adapter.id !== 'noop') this.adapter.disconnect();
 		this.stopListening();
@@ -252,7 +266,14 @@ export class SyncRouter {
 	private async pushBatch(events: readonly ChangeEvent[]): Promise<void> {
 		const [first] = events;
 		const adapter = this.adapter;
-		const bulk = this.ownPushStep && first.action === 'created' && first.feature !== 'semesters' && adapter.userId && adapter.insertNew;
+		const bulk =
+			this.ownPushStep &&
+			first.action === 'created' &&
+			first.feature !== 'semesters' &&
+			this.canSend &&
+			adapter.userId &&
+			adapter.insertNew &&
+			!(await this.bookkeeping.elsewhere({ semesterId: first.semesterId, feature: first.feature as SyncedFeature, entityId: first.entityId }));
 		if (!bulk) {
 			for (const event of events) await this.pushStep(event);
 			return;
@@ -281,7 +302,36 @@ export class SyncRouter {
 		for (const event of oneByOne) await this.pushLocalChange(event);
 	}
 
+	/** The adapter can send now; otherwise a change waits in the outbox. */
+	private get canSend(): boolean {
+		return this.adapter.id !== 'noop' && this.adapter.connected;
+	}
+
+	/**
+	 * A change that cannot reach the account now: one of a record the account holds waits in the
+	 * outbox; one never synced goes with the next initial upload, and its deletion needs nothing.
+	 * A record synced with another account that signed in here waits in that account's outbox.
+	 * Answers whether the change is handled so (not to be sent now).
+	 */
+	private async held(event: ChangeEvent): Promise<boolean> {
+		const ref: EntityRef = {
+			semesterId: event.feature === 'semesters' ? event.entityId : event.semesterId,
+			feature: event.feature as SyncedFeature,
+			entityId: event.entityId
+		};
+		const entry = { ...ref, deleted: event.action === 'deleted' };
+		const elsewhere = await this.bookkeeping.elsewhere(ref);
+		if (elsewhere) {
+			if (elsewhere.record) await this.bookkeeping.recordFor(elsewhere.userId, entry);
+			return true;
+		}
+		if (this.canSend) return false;
+		if ((await this.knownSequence(ref.semesterId, ref.feature, ref.entityId)) > 0) await this.bookkeeping.record(entry);
+		return true;
+	}
+
 	async pushLocalChange(event: ChangeEvent): Promise<void> {
+		if (await this.held(event)) return;
 		if (event.feature === 'semesters') {
 			const id = event.entityId;
 			if (event.action === 'deleted' && !this._pushedSemesters.has(id)) return;
@@ -373,11 +423,29 @@ export class SyncRouter {
 		};
 		let semesterChanged = false;
 		const applied: RemoteEvent[] = [];
+		const merges: ChangeEvent[] = [];
 		for (const event of taken) {
 			// A row older than what this device knows of the entity now (a push answered meanwhile).
 			const seqKey = lksSeqKey(event.semesterId, event.feature, event.entityId);
-			if (event.sequence !== undefined && (known.get(seqKey) ?? 0) > event.sequence) continue;
-			const payload = event.payload;
+			const knownSequence = known.get(seqKey) ?? 0;
+			if (event.sequence !== undefined && knownSequence > event.sequence) continue;
+			let payload = event.payload;
+			if (payload !== null) {
+				payload = checkedPayload(event);
+				if (payload === null) {
+					console.warn('[SyncRouter] remote record skipped: it fails its check', event);
+					continue;
+				}
+			}
+			// A record changed here since the row it came from: merged with the newer row, and the result sent.
+			if (event.sequence !== undefined && knownSequence > 0 && event.sequence > knownSequence) {
+				const local = this.localRecord(event, listOf);
+				const merged = local === null ? null : await this.mergedOverLocal(event, local, payload, knownSequence);
+				if (merged !== null) {
+					payload = merged;
+					merges.push({ ...event, origin: 'local', action: 'updated', payload: merged, deviceId: this.bus.deviceId, timestamp: Date.now() });
+				}
+			}
 			if (event.feature === 'semesters') {
 				if (payload === null) {
 					if (event.entityId === '') continue;
@@ -415,6 +483,10 @@ export class SyncRouter {
 		if (semesterChanged) writes.push([STORE_KEY_CODES.semesters, [...this.root.semestres]]);
 		writes.push(...applied.flatMap(lastKnownEntries));
 		await this.store.saveMany(writes);
+		for (const merge of merges) {
+			const result = await this._trackedPush(merge);
+			if (!result.accepted && result.conflict) await appendConflict(this.store, result.conflict);
+		}
 		if (semesterChanged) this.activeUnsettled = true;
 		// With no active semester left (deleted elsewhere) nothing may wait: edits would have nowhere to go.
 		if (!this.activeUnsettled || (!final && this.root.activeId !== '')) return;
@@ -427,6 +499,36 @@ export class SyncRouter {
 		if (this.root.activeId === active) await this.root.reloadCurrentSemesterInQueue();
 	}
 
+	/** The record this device holds of a remote event's entity: in memory for the active semester, else stored. */
+	private localRecord(event: RemoteEvent, listOf: (key: string) => Pair<unknown>[]): unknown {
+		if (event.feature === 'semesters') return this.root.toOne(event.entityId);
+		const feature = event.feature as EntityFeature;
+		if (!ENTITY_FEATURES.includes(feature)) return null;
+		if (event.semesterId === this.root.activeId) return this.root.managerFor(feature).toOne(event.entityId);
+		return listOf(dataKey(event.semesterId, feature)).find(([id]) => id === event.entityId)?.[1] ?? null;
+	}
+
+	/**
+	 * The three-way merge of a pulled row over a record changed here since its last known
+	 * payload; null when the record is as last synced, or when the merge leaves nothing to write
+	 * (a deletion against an edit: the row is applied). Field conflicts are logged as a push logs them.
+	 */
+	private async mergedOverLocal(event: RemoteEvent, local: unknown, theirs: unknown, knownSequence: number): Promise<unknown> {
+		const { semesterId, entityId } = event;
+		const feature = event.feature as SyncedFeature;
+		const base = await this.knownPayload(semesterId, feature, entityId);
+		if (base === null || valuesEqual(local, base)) return null;
+		type Fields = Record<string, unknown>;
+		const { merged, userConflicts } = threeWayMerge({ feature, semesterId, entityId, base: base as Fields, mine: local as Fields, theirs: theirs as Fields | null });
+		if (userConflicts.length > 0) {
+			await appendConflict(
+				this.store,
+				syncConflict({ entityId, feature, semesterId, localPayload: local, serverPayload: theirs, lastKnownSequence: knownSequence, serverSequence: event.sequence ?? 0 })
+			);
+		}
+		return merged === null || valuesEqual(merged, theirs) ? null : merged;
+	}
+
 	/** The last known sequences of those entities, by their keys. */
 	private async knownSequences(events: RemoteEvent[]): Promise<Map<string, number>> {
 		const known = new Map<string, number>();
@@ -437,9 +539,10 @@ export class SyncRouter {
 		return known;
 	}
 
-	private async repairActiveSemester(): Promise<void> {
+	/** The active semester is a new device's empty placeholder beside other semesters. */
+	private async activeIsPlaceholder(): Promise<boolean> {
 		const active = this.root.activeId;
-		const dropPlaceholder =
+		return (
 			active !== '' &&
 			!this._pushedSemesters.has(active) &&
 			// One the account holds (received, or pushed before a sign-out) is no placeholder.
@@ -447,7 +550,13 @@ export class SyncRouter {
 			this.root.semestres.size > 1 &&
 			// An edit whose save is still queued behind this apply is in memory only.
 			!this.root.hasData &&
-			!(await this._semesterHasRealContent(active));
+			!(await this._semesterHasRealContent(active))
+		);
+	}
+
+	private async repairActiveSemester(): Promise<void> {
+		const active = this.root.activeId;
+		const dropPlaceholder = await this.activeIsPlaceholder();
 		// A stable sort: equal names keep their registry order.
 		const firstByName = () => [...this.root.semestres].sort(([, a], [, b]) => a.name.localeCompare(b.name))[0][0];
 		if (dropPlaceholder) {
@@ -464,36 +573,35 @@ export class SyncRouter {
 	}
 
 	/**
-	 * Uploads what this device holds that the account lacks: records never synced in one bulk
-	 * insert per semester and feature, every record and semester row changed since it was last
-	 * synced (edits made while signed out), and a deletion for every entity that this device
-	 * held (applied or pushed from here) and no longer holds. Runs in the change-bus queue,
-	 * after a first pull that was applied whole. An empty semester never synced waits for its
-	 * first content, as a new one does: a new device's placeholder then never reaches the account.
-	 * Nothing without a signed-in user.
+	 * Uploads what this device holds that the account lacks: records never synced with any
+	 * account in one bulk insert per semester and feature, and every record and semester row
+	 * changed since it was last synced (by an older version, which kept no outbox). Nothing is
+	 * deleted here: deletions go only as the deletion events this device recorded. Records and
+	 * semesters synced with another account that signed in here stay that account's. Runs in the
+	 * change-bus queue, after a first pull that was applied whole. An empty semester never synced
+	 * waits for its first content, as a new one does: a new device's placeholder then never reaches
+	 * the account, and one the account's semesters arrived beside (a pull ended early) yields to
+	 * them here. Nothing without a signed-in user.
 	 */
 	async _pushLocalState(): Promise<void> {
 		this.beginWork();
 		try {
 			const adapter = this.adapter;
 			if (!adapter.userId || !adapter.insertNew) return;
-			const held = new Set<string>();
+			if (await this.activeIsPlaceholder()) await this.repairActiveSemester();
 			for (const [semesterId, semester] of [...this.root.semestres]) {
-				await this.uploadSemester(adapter, semesterId, semester, held);
+				await this.uploadSemester(adapter, semesterId, semester);
 			}
-			await this.uploadDeletions(held);
 		} finally {
 			this.endWork();
 		}
 	}
 
-	/** `held` gains the last known payload key of every record of the semester's stored lists. */
-	private async uploadSemester(adapter: SyncAdapter, semesterId: string, semester: Semester, held: Set<string>): Promise<void> {
+	private async uploadSemester(adapter: SyncAdapter, semesterId: string, semester: Semester): Promise<void> {
+		if (await this.bookkeeping.elsewhere({ semesterId, feature: 'semesters', entityId: semesterId })) return;
 		const lists = new Map<EntityFeature, Pair<unknown>[]>();
 		for (const feature of ENTITY_FEATURES) {
-			const pairs = (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature))) ?? [];
-			lists.set(feature, pairs);
-			for (const [entityId] of pairs) held.add(lksPayloadKey(semesterId, feature, entityId));
+			lists.set(feature, (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature))) ?? []);
 		}
 		const semesterSeq = await this.knownSequence(semesterId, 'semesters', semesterId);
 		if (semesterSeq === 0 && [...lists.values()].every((pairs) => pairs.length === 0)) return;
@@ -506,8 +614,11 @@ export class SyncRouter {
 			const pairs = lists.get(feature)!;
 			const fresh: Pair<unknown>[] = [];
 			for (const [entityId, record] of pairs) {
-				if ((await this.knownSequence(semesterId, feature, entityId)) === 0) fresh.push([entityId, record]);
-				else if (!valuesEqual(record, await this.knownPayload(semesterId, feature, entityId))) changed.push([feature, entityId, record]);
+				if ((await this.knownSequence(semesterId, feature, entityId)) > 0) {
+					if (!valuesEqual(record, await this.knownPayload(semesterId, feature, entityId))) changed.push([feature, entityId, record]);
+				} else if (!(await this.bookkeeping.elsewhere({ semesterId, feature, entityId }))) {
+					fresh.push([entityId, record]);
+				}
 			}
 			if (fresh.length === 0) continue;
 			const existed = await adapter.insertNew!(
@@ -523,33 +634,6 @@ export class SyncRouter {
 		for (const [feature, entityId, record] of changed) {
 			await this.uploadPush(this.uploadEvent(semesterId, feature, entityId, record));
 		}
-	}
-
-	/**
-	 * Entities with a known live payload (held here once) that this device no longer has.
-	 * `held` names the records of the registry's semesters' lists; a record is also held in
-	 * the list of a semester this device does not show (its row not arrived, or skipped).
-	 */
-	private async uploadDeletions(held: Set<string>): Promise<void> {
-		const keys = (await this.store.keys()).filter((key) => key.startsWith(LKS_PAYLOAD_PREFIX));
-		for (const key of keys) {
-			if (held.has(key)) continue;
-			const entity = parseEntityKey(key.slice(LKS_PAYLOAD_PREFIX.length));
-			if (!entity) continue;
-			const [semesterId, feature, entityId] = entity;
-			if (feature === 'semesters') {
-				if (this.root.semestres.has(entityId)) continue;
-			} else if (!this.root.semestres.has(semesterId) && (await this.listHolds(semesterId, feature as EntityFeature, entityId))) {
-				continue;
-			}
-			if ((await this.store.get(key)) === null) continue;
-			await this.uploadPush(this.uploadEvent(semesterId, feature, entityId, null));
-		}
-	}
-
-	private async listHolds(semesterId: string, feature: EntityFeature, entityId: string): Promise<boolean> {
-		const pairs = (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature))) ?? [];
-		return pairs.some(([id]) => id === entityId);
 	}
 
 	private async uploadPush(event: ChangeEvent): Promise<void> {
@@ -593,6 +677,7 @@ export class SyncRouter {
 		await this.bus.settled();
 		await this.store.clearAll();
 		this._pushedSemesters = new Set();
+		await this.bookkeeping.reload();
 	}
 
 	async persistLocalChange(event: ChangeEvent): Promise<void> {
@@ -679,6 +764,13 @@ export class SyncRouter {
 	}
 }
 
+/** A remote record as this device stores it, or null when it fails its check. */
+function checkedPayload(event: RemoteEvent): unknown {
+	const feature = event.feature as SyncedFeature;
+	if (payloadProblem(feature, event.payload) !== null) return null;
+	return mendedPayload(feature, event.entityId, event.payload as Record<string, unknown>);
+}
+
 /** A row now held here: its sequence and payload become the last known, the merge base. */
 const lastKnownEntries = (event: RemoteEvent): [string, unknown][] => [
 	[lksSeqKey(event.semesterId, event.feature, event.entityId), event.sequence],
@@ -697,17 +789,4 @@ function patchPairs(pairs: Pair<unknown>[], entityId: string, record: unknown): 
 		pairs.push([entityId, record]);
 	}
 	return true;
-}
-
-const KEY_FEATURES: readonly Feature[] = ['semesters', 'ramos', 'schedule', 'escenarios', 'todos'];
-
-/** Semester, feature and entity of a last known key's tail; semester ids hold no underscore. */
-function parseEntityKey(tail: string): [string, Feature, string] | null {
-	const cut = tail.indexOf('_');
-	if (cut <= 0) return null;
-	const rest = tail.slice(cut + 1);
-	const feature = KEY_FEATURES.find((f) => rest.startsWith(`${f}_`));
-	if (!feature) return null;
-	const entityId = rest.slice(feature.length + 1);
-	return entityId === '' ? null : [tail.slice(0, cut), feature, entityId];
 }
