@@ -25,7 +25,7 @@ export const deviceId = loadDeviceId();
 export const changeBus = new ChangeBus(deviceId);
 export const persistentStore = new PersistentStore();
 export const dataRoot: DataRoot = new DataRoot(changeBus, persistentStore, {
-	persistAll: () => syncRouter.persistAll(),
+	persistAll: () => syncRouter.persist.persistAll(),
 	forgetSynced: (records) => syncRouter.forgetSynced(records)
 });
 export const syncRouter: SyncRouter = new SyncRouter(dataRoot, changeBus, persistentStore);

@@ -5,6 +5,7 @@ import {
 	asideKey,
 	isAccountKey,
 	isAsideKey,
+	lksPayloadKey,
 	lksSeqKey,
 	OUTBOX_KEY,
 	SYNC_USER_KEY,
@@ -163,4 +164,14 @@ export class SyncBookkeeping {
 		await this.reload();
 		return true;
 	}
+}
+
+/** The last server sequence known for an entity; 0 when never synced. */
+export async function knownSequence(store: KeyValueStore, semesterId: string, feature: string, entityId: string): Promise<number> {
+	return (await store.get<number>(lksSeqKey(semesterId, feature, entityId))) ?? 0;
+}
+
+/** The entity's payload as last synced: the merge base; null when none is known. */
+export function knownPayload(store: KeyValueStore, semesterId: string, feature: string, entityId: string): Promise<unknown> {
+	return store.get(lksPayloadKey(semesterId, feature, entityId));
 }

@@ -21,6 +21,9 @@ function memoryStore(initial: Record<string, unknown> = {}) {
 	};
 }
 
+/** Adapters of the running test: disconnected after it, so that no poll of theirs runs into the next. */
+let connected: PollingSyncAdapter[] = [];
+
 function setUp(initial: Record<string, unknown> = {}, options: Partial<PollingOptions> = {}) {
 	const table = new FakeTable();
 	const store = memoryStore({ [SYNC_USER_KEY]: 'u1', ...initial });
@@ -34,6 +37,7 @@ function setUp(initial: Record<string, unknown> = {}, options: Partial<PollingOp
 		intervalMs: 500,
 		...options
 	});
+	connected.push(adapter);
 	const received: RemoteEvent[][] = [];
 	adapter.onRemoteChanges(async (events) => void received.push(events));
 	return { table, store, adapter, received, value: (key: string) => store.values.get(key) };
@@ -58,6 +62,8 @@ beforeEach(() => {
 	vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
 afterEach(() => {
+	for (const adapter of connected) adapter.disconnect();
+	connected = [];
 	vi.useRealTimers();
 	vi.restoreAllMocks();
 });

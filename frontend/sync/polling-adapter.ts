@@ -1,12 +1,11 @@
 // The signed-in adapter: pushes with optimistic concurrency on each row's sequence and polls
 // the account's rows that other devices wrote.
 import type { ChangeEvent, EntityFeature } from '../data/change-bus';
-import type { Pair } from '../data/records';
-import { dataKey, STORE_KEY_CODES } from '../data/store';
 import type { BackendClient, BulkEntry, SyncedFeature, SyncRow, TableResult } from './backend-client';
 import { lksPayloadKey, lksSeqKey, SYNCED_FEATURES, watermarkKey, type EntityRef } from './bookkeeping-keys';
-import type { BookkeepingStore, OutboxEntry, SyncBookkeeping } from './bookkeeping';
+import type { BookkeepingStore, SyncBookkeeping } from './bookkeeping';
 import { appendConflict, syncConflict, threeWayMerge } from './merge';
+import { replayOutbox } from './outbox-replay';
 import { mendedPayload, payloadProblem } from './payload-shape';
 import type {
 	PullResult,
@@ -522,48 +521,16 @@ export class PollingSyncAdapter implements SyncAdapter {
 		return value.alreadyExisted;
 	}
 
-	/**
-	 * Sends the outbox's changes in the order they were made: a deletion as a deletion, any other
-	 * change with the record as stored now. A record no longer stored here is no deletion, and one
-	 * the account never held waits for the initial upload; throws when a request still fails.
-	 */
+	/** Sends the outbox's changes; throws when one still fails. */
 	private async sendUnsent(): Promise<void> {
-		for (const entry of [...this.bookkeeping.pending]) {
-			const payload = entry.deleted ? null : await this.storedState(entry);
-			if (!(await this.worthSending(entry, payload))) {
-				await this.bookkeeping.sent([entry]);
-				continue;
-			}
-			const result = await this.push({
-				semesterId: entry.semesterId,
-				feature: entry.feature,
-				entityId: entry.entityId,
-				action: entry.deleted ? 'deleted' : 'updated',
-				payload,
-				deviceId: this.deviceId,
-				origin: 'local',
-				timestamp: Date.now()
-			});
-			if (result.failed) throw new RequestFailed('changes wait to be sent');
-			if (!result.accepted && result.conflict) await appendConflict(this.store, result.conflict);
-		}
-	}
-
-	private async worthSending(entry: OutboxEntry, payload: unknown): Promise<boolean> {
-		if (!entry.deleted && payload === null) return false;
-		// Another account's record never goes to this one.
-		if (await this.bookkeeping.elsewhere(entry)) return false;
-		const known = (await this.store.get<number>(lksSeqKey(entry.semesterId, entry.feature, entry.entityId))) ?? 0;
-		if (known > 0) return true;
-		// Never synced: a deletion has nothing to delete, and a record goes with the initial upload's bulk insert.
-		return !entry.deleted && this.uploaded;
-	}
-
-	private async storedState({ semesterId, feature, entityId }: EntityRef): Promise<unknown> {
-		const key = feature === 'semesters' ? STORE_KEY_CODES.semesters : dataKey(semesterId, feature);
-		const id = feature === 'semesters' ? semesterId : entityId;
-		const pairs = (await this.store.get<Pair<unknown>[]>(key)) ?? [];
-		return pairs.find(([pairId]) => pairId === id)?.[1] ?? null;
+		const through = await replayOutbox({
+			store: this.store,
+			bookkeeping: this.bookkeeping,
+			deviceId: this.deviceId,
+			push: (event) => this.push(event),
+			uploaded: this.uploaded
+		});
+		if (!through) throw new RequestFailed('changes wait to be sent');
 	}
 
 	private markSent(ref: EntityRef): Promise<void> {

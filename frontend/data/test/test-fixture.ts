@@ -17,7 +17,7 @@ export function createDataLayer(
 	const bus = new ChangeBus('device-1');
 	const store = new PersistentStore();
 	const root: DataRoot = new DataRoot(bus, store, {
-		persistAll: () => router.persistAll(),
+		persistAll: () => router.persist.persistAll(),
 		forgetSynced: (records) => router.forgetSynced(records)
 	}, legacy ?? undefined);
 	const router: SyncRouter = new SyncRouter(root, bus, store);
