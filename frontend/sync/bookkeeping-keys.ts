@@ -25,7 +25,8 @@ export const SYNC_USER_KEY = 'ZELBORA_V2_SYNC_USER';
 const ASIDE_PREFIX = 'ZELBORA_V2_ASIDE_';
 /** Another account's bookkeeping, set aside while a different account is signed in here. */
 export const asideKey = (userId: string) => `${ASIDE_PREFIX}${userId}`;
-export const isAsideKey = (key: string) => key.startsWith(ASIDE_PREFIX);
+/** The user whose bookkeeping an aside key holds; null for any other key. */
+export const asideUser = (key: string): string | null => (key.startsWith(ASIDE_PREFIX) ? key.slice(ASIDE_PREFIX.length) : null);
 
 /** The keys that belong to the account the device's bookkeeping describes (`PSH` among them). */
 export function isAccountKey(key: string): boolean {

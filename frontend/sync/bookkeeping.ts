@@ -4,7 +4,7 @@ import { STORE_KEY_CODES } from '../data/store';
 import {
 	asideKey,
 	isAccountKey,
-	isAsideKey,
+	asideUser,
 	lksPayloadKey,
 	lksSeqKey,
 	OUTBOX_KEY,
@@ -72,11 +72,13 @@ export class SyncBookkeeping {
 		this.outbox = outboxOf(await this.store.get(OUTBOX_KEY));
 		this.asideSynced = new Map();
 		for (const key of await this.store.keys()) {
-			if (!isAsideKey(key)) continue;
+			const userId = asideUser(key);
+			if (userId === null) continue;
 			const aside = await this.store.get<Aside>(key);
 			if (!isRecord(aside)) continue;
+			// Of its keys only the sequences hold numbers; those above 0 name what it synced.
 			const synced = new Set(Object.keys(aside).filter((k) => typeof aside[k] === 'number' && (aside[k] as number) > 0));
-			this.asideSynced.set(key.slice(asideKey('').length), synced);
+			this.asideSynced.set(userId, synced);
 		}
 	}
 

@@ -327,11 +327,17 @@ describe('conflicts through the engine', () => {
 });
 
 describe('status and outbox', () => {
+	// The polls are the test's own: none of the adapter's timer comes between its steps.
+	const noTimedPolls = { intervalMs: 3_600_000 };
+
 	it('a failed push keeps "error" past the message timer until a poll sends it', async () => {
 		const table = new FakeTable();
 		const { root, router, adapter, settled, file } = await signedIn(
 			{ [SYNC_USER_KEY]: 'u1', PSH: ['a'], ACT: 'a', SEM: [['a', { name: 'A' }]] },
-			table
+			table,
+			'u1',
+			undefined,
+			noTimedPolls
 		);
 		expect(router.status).toBe('idle');
 		vi.useFakeTimers();
@@ -353,7 +359,7 @@ describe('status and outbox', () => {
 
 	it('a failed poll sets "error", kept past the message timer; the next good one ends it', async () => {
 		const table = new FakeTable();
-		const { router, adapter } = await signedIn({ [SYNC_USER_KEY]: 'u1' }, table);
+		const { router, adapter } = await signedIn({ [SYNC_USER_KEY]: 'u1' }, table, 'u1', undefined, noTimedPolls);
 		vi.useFakeTimers();
 		table.down = true;
 		await adapter._tick();
