@@ -25,7 +25,7 @@ export const deviceId = loadDeviceId();
 export const changeBus = new ChangeBus(deviceId);
 export const persistentStore = new PersistentStore();
 export const dataRoot: DataRoot = new DataRoot(changeBus, persistentStore, {
-	persistAll: () => syncRouter.persistAll(),
+	persistAll: () => syncRouter.persist.persistAll(),
 	forgetSynced: (records) => syncRouter.forgetSynced(records)
 });
 export const syncRouter: SyncRouter = new SyncRouter(dataRoot, changeBus, persistentStore);
@@ -41,12 +41,13 @@ const signedOutAdapter = new NoopSyncAdapter();
 const signedInAdapter = new PollingSyncAdapter({
 	table: backendClient,
 	store: persistentStore,
+	bookkeeping: syncRouter.bookkeeping,
 	deviceId,
 	// The user the sign-in manager holds: its session, renewed by the client.
 	currentUser: (): { id: string } | null => authManager.user,
 	online: () => connectivityMonitor.online,
 	intervalMs: pollIntervalFrom(runtimeSettings().cloudSyncPollInterval),
-	onAccountChange: () => syncRouter.forgetPushedSemesters()
+	onAccountChange: () => syncRouter.readPushedSemesters()
 });
 export const authManager = new AuthManager(
 	backendClient,

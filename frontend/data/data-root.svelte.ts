@@ -66,6 +66,8 @@ export class DataRoot {
 	readonly todos: TodosManager;
 
 	private initialised: Promise<void> | null = null;
+	private markLoaded!: () => void;
+	private readonly loaded = new Promise<void>((resolve) => (this.markLoaded = resolve));
 	private semesterOps: Promise<unknown> = Promise.resolve();
 
 	constructor(
@@ -106,6 +108,14 @@ export class DataRoot {
 		return this.initialised;
 	}
 
+	/**
+	 * Resolves once a load has finished with the data in memory, after the decision on a previous
+	 * version's data: before it, the registry and the collections say nothing of the store file.
+	 */
+	whenLoaded(): Promise<void> {
+		return this.loaded;
+	}
+
 	async load(): Promise<void> {
 		// Previous-version data waits for the user's decision: nothing is read or written before it.
 		const legacy = this.legacyStorage ? legacySummary(this.legacyStorage) : null;
@@ -141,6 +151,7 @@ export class DataRoot {
 			[STORE_KEY_CODES.semesters, [...this.semestres]]
 		]);
 		await this.loadCurrentSemester();
+		this.markLoaded();
 	}
 
 	/**

@@ -149,7 +149,7 @@ describe('the data root with previous-version data', () => {
 		const local = storage(items);
 		const bus = new ChangeBus('device');
 		const store = new PersistentStore();
-		const root: DataRoot = new DataRoot(bus, store, { persistAll: () => router.persistAll(), forgetSynced: (records) => router.forgetSynced(records) }, local);
+		const root: DataRoot = new DataRoot(bus, store, { persistAll: () => router.persist.persistAll(), forgetSynced: (records) => router.forgetSynced(records) }, local);
 		const router: SyncRouter = new SyncRouter(root, bus, store);
 		void router.init();
 		await root.init();

@@ -1,89 +1,11 @@
 // The sync engine with the polling adapter over an in-memory table.
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createDataLayer } from '../data/test/test-fixture';
 import { FakeTable } from './test/fake-table';
 import { CONFLICT_LOG_KEY } from './merge';
-import {
-	lksPayloadKey,
-	lksSeqKey,
-	OUTBOX_KEY,
-	PollingSyncAdapter,
-	SYNC_USER_KEY,
-	watermarkKey,
-	type PollingOptions
-} from './polling-adapter';
+import { asideKey, lksPayloadKey, lksSeqKey, OUTBOX_KEY, SYNC_USER_KEY, watermarkKey } from './bookkeeping-keys';
 import { connectivityMonitor } from './connectivity.svelte';
 import { NoopSyncAdapter } from './sync-adapter';
-import type { SyncRouter } from './sync-router.svelte';
-
-const course = (name: string, color = '#3b82f6') => ({ name, color });
-const todo = (text: string) => ({ text, body: '', completed: false, createdAt: 1 });
-
-let adapters: PollingSyncAdapter[] = [];
-let routers: SyncRouter[] = [];
-afterEach(async () => {
-	for (const adapter of adapters) adapter.disconnect();
-	// Routers of earlier tests still watch the shared connectivity monitor: signed out, they stay put.
-	for (const router of routers) await router.setAdapter(new NoopSyncAdapter());
-	adapters = [];
-	routers = [];
-	vi.useRealTimers();
-	vi.restoreAllMocks();
-});
-
-type DataLayer = ReturnType<typeof createDataLayer>;
-
-async function loaded(initial: Record<string, unknown>) {
-	vi.spyOn(console, 'log').mockImplementation(() => {});
-	vi.spyOn(console, 'warn').mockImplementation(() => {});
-	const layer = createDataLayer(initial, { push: true });
-	await layer.root.init();
-	await layer.settled();
-	return layer;
-}
-
-function adapterFor(layer: DataLayer, table: FakeTable, userId = 'u1', options: Partial<PollingOptions> = {}) {
-	const router = layer.router;
-	const adapter = new PollingSyncAdapter({
-		table,
-		store: layer.store,
-		deviceId: 'device-1',
-		currentUser: () => ({ id: userId }),
-		online: () => true,
-		intervalMs: 500,
-		onAccountChange: () => router.forgetPushedSemesters(),
-		...options
-	});
-	adapters.push(adapter);
-	routers.push(router);
-	return adapter;
-}
-
-/** beforeSync runs once the data has loaded, before the adapter's first tick. */
-async function signedIn(
-	initial: Record<string, unknown>,
-	table = new FakeTable(),
-	userId = 'u1',
-	beforeSync?: (layer: DataLayer) => void,
-	options: Partial<PollingOptions> = {}
-) {
-	const layer = await loaded(initial);
-	beforeSync?.(layer);
-	const router = layer.router;
-	const adapter = adapterFor(layer, table, userId, options);
-	await router.setAdapter(adapter);
-	await layer.settled();
-	return { ...layer, router, adapter, table };
-}
-
-/** What another device of the account writes. */
-const remote = (table: FakeTable, semester_id: string, feature: string, entity_id: string, payload: unknown) =>
-	table.put({ semester_id, feature: feature as never, entity_id, payload });
-
-const synced = (semesterId: string, feature: string, entityId: string, sequence: number, payload: unknown) => ({
-	[lksSeqKey(semesterId, feature, entityId)]: sequence,
-	[lksPayloadKey(semesterId, feature, entityId)]: payload
-});
+import { adapterFor, course, courseNames, loaded, remote, signedIn, synced, todo, tombstones, type DataLayer } from './test/signed-in-layer';
 
 describe('initial upload', () => {
 	it('3 never-synced courses and 2 synced to-dos: one bulk insert, on "ramos", whose payloads become the base', async () => {
@@ -119,7 +41,7 @@ describe('initial upload', () => {
 		}
 	});
 
-	it('edits made while signed out reach the server: changed rows, deletions, a synced semester is not skipped', async () => {
+	it('edits made while signed out reach the server: changed rows, recorded deletions, a synced semester is not skipped', async () => {
 		const table = new FakeTable();
 		remote(table, 'a', 'semesters', 'a', { name: 'A' });
 		remote(table, 'a', 'ramos', 'r1', course('Cálculo'));
@@ -138,7 +60,12 @@ describe('initial upload', () => {
 				...synced('a', 'ramos', 'r1', 2, course('Cálculo')),
 				...synced('a', 'ramos', 'r2', 3, course('Física')),
 				...synced('b', 'semesters', 'b', 4, { name: 'B' }),
-				...synced('b', 'todos', 't1', 5, todo('uno'))
+				...synced('b', 'todos', 't1', 5, todo('uno')),
+				[OUTBOX_KEY]: [
+					{ semesterId: 'a', feature: 'ramos', entityId: 'r2', deleted: true },
+					{ semesterId: 'b', feature: 'todos', entityId: 't1', deleted: true },
+					{ semesterId: 'b', feature: 'semesters', entityId: 'b', deleted: true }
+				]
 			},
 			table
 		);
@@ -400,11 +327,17 @@ describe('conflicts through the engine', () => {
 });
 
 describe('status and outbox', () => {
+	// The polls are the test's own: none of the adapter's timer comes between its steps.
+	const noTimedPolls = { intervalMs: 3_600_000 };
+
 	it('a failed push keeps "error" past the message timer until a poll sends it', async () => {
 		const table = new FakeTable();
 		const { root, router, adapter, settled, file } = await signedIn(
 			{ [SYNC_USER_KEY]: 'u1', PSH: ['a'], ACT: 'a', SEM: [['a', { name: 'A' }]] },
-			table
+			table,
+			'u1',
+			undefined,
+			noTimedPolls
 		);
 		expect(router.status).toBe('idle');
 		vi.useFakeTimers();
@@ -426,7 +359,7 @@ describe('status and outbox', () => {
 
 	it('a failed poll sets "error", kept past the message timer; the next good one ends it', async () => {
 		const table = new FakeTable();
-		const { router, adapter } = await signedIn({ [SYNC_USER_KEY]: 'u1' }, table);
+		const { router, adapter } = await signedIn({ [SYNC_USER_KEY]: 'u1' }, table, 'u1', undefined, noTimedPolls);
 		vi.useFakeTimers();
 		table.down = true;
 		await adapter._tick();
@@ -440,33 +373,29 @@ describe('status and outbox', () => {
 });
 
 describe('account change', () => {
-	it("another user's bookkeeping goes before the first poll: everything is uploaded to the new account", async () => {
+	it("another user's bookkeeping is set aside before the first poll: that account's records stay out of this one", async () => {
 		const table = new FakeTable();
+		const bookkeeping = {
+			PSH: ['a'],
+			...synced('a', 'semesters', 'a', 6, { name: 'A' }),
+			...synced('a', 'ramos', 'r1', 7, course('Cálculo'))
+		};
 		const { router, file } = await signedIn(
 			{
 				[SYNC_USER_KEY]: 'u0',
 				[watermarkKey('u0')]: 7,
-				PSH: ['a'],
 				ACT: 'a',
 				SEM: [['a', { name: 'A' }]],
 				a_RMS: [['r1', course('Cálculo')]],
-				...synced('a', 'semesters', 'a', 6, { name: 'A' }),
-				...synced('a', 'ramos', 'r1', 7, course('Cálculo'))
+				...bookkeeping
 			},
 			table
 		);
-		expect(table.rows.map((r) => [r.user_id, r.feature, r.entity_id, r.payload])).toEqual([
-			['u1', 'semesters', 'a', { name: 'A' }],
-			['u1', 'ramos', 'r1', course('Cálculo')]
-		]);
+		expect(table.rows).toEqual([]);
 		const stored = file.contents();
-		expect([stored[SYNC_USER_KEY], stored[watermarkKey('u0')], stored.PSH, [...router._pushedSemesters]]).toEqual([
-			'u1',
-			7,
-			['a'],
-			['a']
-		]);
-		expect(stored[lksSeqKey('a', 'ramos', 'r1')]).toBe(table.row('a', 'ramos', 'r1')!.sequence);
+		expect([stored[SYNC_USER_KEY], stored[watermarkKey('u0')], stored.PSH, [...router._pushedSemesters]]).toEqual(['u1', 7, undefined, []]);
+		expect(stored[asideKey('u0')]).toEqual(bookkeeping);
+		expect(stored[lksSeqKey('a', 'ramos', 'r1')]).toBeUndefined();
 	});
 
 	it('signing out stores the watermark; the same user resumes from it', async () => {
@@ -490,9 +419,6 @@ function accountOfA(table = new FakeTable()) {
 	for (const [id, name] of [['r1', 'Cálculo'], ['r2', 'Física'], ['r3', 'Química']]) remote(table, 'x', 'ramos', id, course(name));
 	return table;
 }
-const tombstones = (table: FakeTable) => table.rows.filter((r) => r.payload === null).map((r) => `${r.feature}:${r.entity_id}`);
-const courseNames = (pairs: unknown) => ((pairs ?? []) as [string, { name: string }][]).map(([, c]) => c.name).sort();
-
 describe("a new device's first sync", () => {
 	it.each([
 		['the second page fails', 'changesSince', 1],

@@ -2,15 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ChangeEvent } from '../data/change-bus';
 import { FakeTable } from './test/fake-table';
 import { CONFLICT_LOG_KEY } from './merge';
-import {
-	lksPayloadKey,
-	lksSeqKey,
-	OUTBOX_KEY,
-	PollingSyncAdapter,
-	SYNC_USER_KEY,
-	watermarkKey,
-	type PollingOptions
-} from './polling-adapter';
+import { asideKey, lksPayloadKey, lksSeqKey, OUTBOX_KEY, SYNC_USER_KEY, watermarkKey } from './bookkeeping-keys';
+import { SyncBookkeeping } from './bookkeeping';
+import { PollingSyncAdapter, type PollingOptions } from './polling-adapter';
 import type { RemoteEvent } from './sync-adapter';
 
 function memoryStore(initial: Record<string, unknown> = {}) {
@@ -27,18 +21,23 @@ function memoryStore(initial: Record<string, unknown> = {}) {
 	};
 }
 
+/** Adapters of the running test: disconnected after it, so that no poll of theirs runs into the next. */
+let connected: PollingSyncAdapter[] = [];
+
 function setUp(initial: Record<string, unknown> = {}, options: Partial<PollingOptions> = {}) {
 	const table = new FakeTable();
 	const store = memoryStore({ [SYNC_USER_KEY]: 'u1', ...initial });
 	const adapter = new PollingSyncAdapter({
 		table,
 		store,
+		bookkeeping: new SyncBookkeeping(store),
 		deviceId: 'device-1',
 		currentUser: () => ({ id: 'u1' }),
 		online: () => true,
 		intervalMs: 500,
 		...options
 	});
+	connected.push(adapter);
 	const received: RemoteEvent[][] = [];
 	adapter.onRemoteChanges(async (events) => void received.push(events));
 	return { table, store, adapter, received, value: (key: string) => store.values.get(key) };
@@ -63,6 +62,8 @@ beforeEach(() => {
 	vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
 afterEach(() => {
+	for (const adapter of connected) adapter.disconnect();
+	connected = [];
 	vi.useRealTimers();
 	vi.restoreAllMocks();
 });
@@ -141,7 +142,7 @@ describe('push', () => {
 		table.down = true;
 		const result = await adapter.push(pushOf(course('A')));
 		expect(result).toMatchObject({ accepted: false, failed: true });
-		expect(value(OUTBOX_KEY)).toEqual([{ semesterId: 's1', feature: 'ramos', entityId: 'r1' }]);
+		expect(value(OUTBOX_KEY)).toEqual([{ semesterId: 's1', feature: 'ramos', entityId: 'r1', deleted: false }]);
 		expect(value(CONFLICT_LOG_KEY)).toBeUndefined();
 		expect(adapter.hasUnsent).toBe(true);
 		await adapter._tick();
@@ -381,7 +382,7 @@ describe('tick and connection', () => {
 	});
 
 	it.each([
-		['another user: the bookkeeping goes first', 'u0', true as boolean | 'pushed'],
+		['another user: the bookkeeping is set aside first', 'u0', true as boolean | 'pushed'],
 		['no user named yet: the current one adopts it, without the semesters "pushed" signed out', undefined, 'pushed'],
 		['the same user: kept', 'u1', false]
 	])('bookkeeping of %s', async (_name, owner, dropped) => {
@@ -394,7 +395,7 @@ describe('tick and connection', () => {
 		await adapter.connect();
 		const left = Object.fromEntries(store.values);
 		const { PSH: _pushed, ...unpushed } = bookkeeping;
-		const expected = dropped === 'pushed' ? unpushed : dropped ? {} : bookkeeping;
+		const expected = dropped === 'pushed' ? unpushed : dropped ? { [asideKey('u0')]: bookkeeping } : bookkeeping;
 		expect(left).toEqual({ ...kept, ...expected, [SYNC_USER_KEY]: 'u1' });
 		expect(onAccountChange).toHaveBeenCalledTimes(dropped ? 1 : 0);
 	});

@@ -1,10 +1,11 @@
 // The signed-in adapter: pushes with optimistic concurrency on each row's sequence and polls
 // the account's rows that other devices wrote.
 import type { ChangeEvent, EntityFeature } from '../data/change-bus';
-import type { Pair } from '../data/records';
-import { dataKey, STORE_KEY_CODES } from '../data/store';
 import type { BackendClient, BulkEntry, SyncedFeature, SyncRow, TableResult } from './backend-client';
-import { appendConflict, syncConflict, threeWayMerge, type KeyValueStore } from './merge';
+import { lksPayloadKey, lksSeqKey, SYNCED_FEATURES, watermarkKey, type EntityRef } from './bookkeeping-keys';
+import type { BookkeepingStore, SyncBookkeeping } from './bookkeeping';
+import { appendConflict, syncConflict, threeWayMerge } from './merge';
+import { replayOutbox } from './outbox-replay';
 import { mendedPayload, payloadProblem } from './payload-shape';
 import type {
 	PullResult,
@@ -15,49 +16,25 @@ import type {
 	TroubleListener
 } from './sync-adapter';
 
-const LKS_SEQ_PREFIX = 'ZELBORA_V2_LKS_SEQ_';
-export const LKS_PAYLOAD_PREFIX = 'ZELBORA_V2_LKS_PAYLOAD_';
-export const lksSeqKey = (semesterId: string, feature: string, entityId: string) =>
-	`${LKS_SEQ_PREFIX}${semesterId}_${feature}_${entityId}`;
-export const lksPayloadKey = (semesterId: string, feature: string, entityId: string) =>
-	`${LKS_PAYLOAD_PREFIX}${semesterId}_${feature}_${entityId}`;
-export const watermarkKey = (userId: string) => `ZELBORA_V2_WATERMARK_${userId}`;
-/** Entities whose push did not get through, as references; sent again with their stored state. */
-export const OUTBOX_KEY = 'ZELBORA_V2_OUTBOX';
-/** The user whose account the last known keys, `PSH` and the outbox describe. */
-export const SYNC_USER_KEY = 'ZELBORA_V2_SYNC_USER';
-
 /** Rows asked for per request of a pull. */
 export const PULL_PAGE_SIZE = 1000;
-
-const SYNCED_FEATURES: readonly string[] = ['semesters', 'ramos', 'schedule', 'escenarios', 'todos'];
 
 type Table = Pick<BackendClient, 'casUpdate' | 'insertIfNew' | 'getRow' | 'getWatermark' | 'changesSince' | 'bulkInsertIfNew'>;
 type JsonRecord = Record<string, unknown>;
 
-export interface BookkeepingStore extends KeyValueStore {
-	keys(): Promise<string[]>;
-	/** Writes many keys in one call, in order. */
-	saveMany(entries: [string, unknown][]): Promise<void>;
-}
-
-export interface EntityRef {
-	semesterId: string;
-	feature: SyncedFeature;
-	entityId: string;
-}
-
 export interface PollingOptions {
 	table: Table;
 	store: BookkeepingStore;
+	/** The outbox and the accounts set aside, shared with the sync router. */
+	bookkeeping: SyncBookkeeping;
 	deviceId: string;
 	/** The signed-in user, or null. */
 	currentUser: () => { id: string } | null | Promise<{ id: string } | null>;
 	online: () => boolean;
 	intervalMs: number;
 	pageSize?: number;
-	/** Called when another user's bookkeeping was dropped, before that user's first poll. */
-	onAccountChange?: () => void;
+	/** Called when another account's bookkeeping was set aside, before this user's first poll. */
+	onAccountChange?: () => void | Promise<void>;
 }
 
 /** Thrown when a request did not get through, so a push reads as failed, not as an absent row. */
@@ -69,8 +46,6 @@ function ok<T>(answer: TableResult<T>): T {
 }
 
 const messageOf = (error: unknown) => (error instanceof Error && error.message ? error.message : String(error));
-const sameRef = (a: EntityRef) => (b: EntityRef) =>
-	a.semesterId === b.semesterId && a.feature === b.feature && a.entityId === b.entityId;
 
 function isRecord(value: unknown): value is JsonRecord {
 	return typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -83,6 +58,12 @@ function rowProblem(row: SyncRow): string | null {
 	if (typeof row.entity_id !== 'string' || row.entity_id === '') return 'no entity id';
 	if (row.payload !== null && !isRecord(row.payload)) return 'payload is not a record';
 	return payloadProblem(row.feature, row.payload);
+}
+
+/** A row whose record fails the check: to a merge, as if there were none. */
+function unusable(row: SyncRow): boolean {
+	if (row.payload === null) return false;
+	return rowProblem(row) !== null || mendedPayload(row.feature, row.entity_id, row.payload as JsonRecord) === null;
 }
 
 /** The requests a pull opens with: the account's highest sequence, and maybe its first page. */
@@ -101,7 +82,6 @@ export class PollingSyncAdapter implements SyncAdapter {
 	_deviceWatermark = 0;
 	protected _timer: ReturnType<typeof setTimeout> | null = null;
 	protected _remoteHandler: RemoteHandler | null = null;
-	private unsent: EntityRef[] = [];
 	private trouble: TroubleListener | null = null;
 	private lastTickFailed = false;
 	/** Moves on every disconnect, so work begun for an earlier connection ends without effect. */
@@ -114,6 +94,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 	private storingWatermark: Promise<void> = Promise.resolve();
 	private readonly table: Table;
 	private readonly store: BookkeepingStore;
+	private readonly bookkeeping: SyncBookkeeping;
 	private readonly deviceId: string;
 	readonly intervalMs: number;
 	private readonly pageSize: number;
@@ -121,6 +102,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 	constructor(private readonly options: PollingOptions) {
 		this.table = options.table;
 		this.store = options.store;
+		this.bookkeeping = options.bookkeeping;
 		this.deviceId = options.deviceId;
 		this.intervalMs = options.intervalMs;
 		this.pageSize = options.pageSize ?? PULL_PAGE_SIZE;
@@ -135,7 +117,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 	}
 
 	get hasUnsent(): boolean {
-		return this.unsent.length > 0;
+		return this.bookkeeping.pending.length > 0;
 	}
 
 	/** Changes wait to be sent, or the last poll failed. */
@@ -187,40 +169,16 @@ export class PollingSyncAdapter implements SyncAdapter {
 		const deviceWatermark = (await this.store.get<number>(watermarkKey(user.id))) ?? 0;
 		// The first pull's requests travel while the account's bookkeeping is set up: they depend on none of it.
 		const opening = this.openPull(user.id, deviceWatermark, true);
-		await this.adoptAccount(user.id);
-		const unsent = (await this.store.get<EntityRef[]>(OUTBOX_KEY)) ?? [];
+		if (await this.bookkeeping.adopt(user.id)) await this.options.onAccountChange?.();
 		if (generation !== this.generation) return;
 		this._userId = user.id;
 		this._deviceWatermark = deviceWatermark;
-		this.unsent = Array.isArray(unsent) ? unsent : [];
 		this.uploaded = false;
 		this._connected = true;
 		console.log('[Sync:Polling] connect', { userId: user.id, deviceWatermark });
 		performance.mark('sync-connected');
 		await this._tick(opening);
 		if (generation === this.generation) this.schedule();
-	}
-
-	/**
-	 * Bookkeeping of another account goes: its last known keys, pushed semesters and outbox.
-	 * For the first account, the semesters "pushed" while signed out (accepted by no server) go.
-	 */
-	private async adoptAccount(userId: string): Promise<void> {
-		const owner = await this.store.get<string>(SYNC_USER_KEY);
-		if (owner === userId) return;
-		if (owner === null) {
-			// No account's keys to look for: a read of the one key spares listing the file.
-			if ((await this.store.get(STORE_KEY_CODES.pushed)) !== null) await this.store.remove(STORE_KEY_CODES.pushed);
-		} else {
-			for (const key of await this.store.keys()) {
-				const bookkeeping =
-					key === STORE_KEY_CODES.pushed || key.startsWith(LKS_SEQ_PREFIX) || key.startsWith(LKS_PAYLOAD_PREFIX) || key === OUTBOX_KEY;
-				if (bookkeeping) await this.store.remove(key);
-			}
-		}
-		this.unsent = [];
-		this.options.onAccountChange?.();
-		await this.store.save(SYNC_USER_KEY, userId);
 	}
 
 	disconnect(): void {
@@ -409,7 +367,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 		}
 		const ref: EntityRef = { semesterId: row.semester_id, feature: row.feature, entityId: row.entity_id };
 		// Its own state waits to be sent; the retry merges with what the server holds.
-		if (this.unsent.some(sameRef(ref))) return null;
+		if (this.bookkeeping.holds(ref)) return null;
 		if (row.device_id === this.deviceId) {
 			// This device's own write, in a state it knows already.
 			const known = (await this.store.get<number>(lksSeqKey(ref.semesterId, ref.feature, ref.entityId))) ?? 0;
@@ -480,8 +438,18 @@ export class PollingSyncAdapter implements SyncAdapter {
 				}
 			}
 			const row = ok(await this.table.getRow(userId, semesterId, feature, entityId));
-			const theirs = (row?.payload ?? null) as JsonRecord | null;
 			const serverSequence = row?.sequence ?? 0;
+			// A row this device cannot take counts as absent: the device's record goes over it.
+			if (row && unusable(row)) {
+				console.warn('[Sync:Polling] a server row this device cannot take is replaced', row);
+				const written = ok(await this.table.casUpdate(userId, semesterId, feature, entityId, mine, serverSequence, this.deviceId));
+				if (written) {
+					await remember(written.sequence, mine);
+					await this.markSent(ref);
+					return { accepted: true, serverSequence: written.sequence };
+				}
+			}
+			const theirs = (row?.payload ?? null) as JsonRecord | null;
 			const base = await this.store.get<JsonRecord>(lksPayloadKey(semesterId, feature, entityId));
 			const { merged, userConflicts } = threeWayMerge({ feature, semesterId, entityId, base, mine, theirs });
 			const conflict = syncConflict({ entityId, feature, semesterId, localPayload: mine, serverPayload: theirs, lastKnownSequence: known, serverSequence });
@@ -500,7 +468,9 @@ export class PollingSyncAdapter implements SyncAdapter {
 		} catch (error) {
 			console.warn('[Sync:Polling] push error', error);
 			if (!(error instanceof RequestFailed)) return { accepted: false, serverSequence: 0 };
-			await this.markUnsent([ref]).catch((failure) => console.warn('[Sync:Polling] outbox not stored', failure));
+			await this.bookkeeping
+				.record({ ...ref, deleted: mine === null })
+				.catch((failure) => console.warn('[Sync:Polling] outbox not stored', failure));
 			this.trouble?.(error.message);
 			return { accepted: false, serverSequence: 0, failed: true };
 		}
@@ -533,7 +503,7 @@ export class PollingSyncAdapter implements SyncAdapter {
 		const { value, failure } = await this.table.bulkInsertIfNew(userId, semesterId, feature, entries, this.deviceId);
 		if (failure) {
 			// Nothing was inserted: each entry waits in the outbox rather than failing once more on its own.
-			await this.markUnsent(entries.map(({ entityId }) => ({ semesterId, feature, entityId })));
+			await this.bookkeeping.recordAll(entries.map(({ entityId }) => ({ semesterId, feature, entityId, deleted: false })));
 			this.trouble?.(failure.message);
 			return [];
 		}
@@ -547,50 +517,23 @@ export class PollingSyncAdapter implements SyncAdapter {
 			sent.push({ semesterId, feature, entityId });
 		}
 		await this.store.saveMany(known);
-		await this.markSentAll(sent);
+		await this.bookkeeping.sent(sent);
 		return value.alreadyExisted;
 	}
 
-	/** Sends every outbox entity again with its current stored state; throws when one still fails. */
+	/** Sends the outbox's changes; throws when one still fails. */
 	private async sendUnsent(): Promise<void> {
-		for (const ref of [...this.unsent]) {
-			const payload = await this.storedState(ref);
-			const result = await this.push({
-				...ref,
-				action: payload === null ? 'deleted' : 'updated',
-				payload,
-				deviceId: this.deviceId,
-				origin: 'local',
-				timestamp: Date.now()
-			});
-			if (result.failed) throw new RequestFailed('changes wait to be sent');
-			if (!result.accepted && result.conflict) await appendConflict(this.store, result.conflict);
-		}
-	}
-
-	private async storedState({ semesterId, feature, entityId }: EntityRef): Promise<unknown> {
-		const key = feature === 'semesters' ? STORE_KEY_CODES.semesters : dataKey(semesterId, feature);
-		const id = feature === 'semesters' ? semesterId : entityId;
-		const pairs = (await this.store.get<Pair<unknown>[]>(key)) ?? [];
-		return pairs.find(([pairId]) => pairId === id)?.[1] ?? null;
-	}
-
-	private async markUnsent(refs: EntityRef[]): Promise<void> {
-		const added = refs.filter((ref) => !this.unsent.some(sameRef(ref)));
-		if (added.length === 0) return;
-		this.unsent = [...this.unsent, ...added];
-		await this.store.save(OUTBOX_KEY, this.unsent);
+		const through = await replayOutbox({
+			store: this.store,
+			bookkeeping: this.bookkeeping,
+			deviceId: this.deviceId,
+			push: (event) => this.push(event),
+			uploaded: this.uploaded
+		});
+		if (!through) throw new RequestFailed('changes wait to be sent');
 	}
 
 	private markSent(ref: EntityRef): Promise<void> {
-		return this.markSentAll([ref]);
-	}
-
-	private async markSentAll(refs: EntityRef[]): Promise<void> {
-		if (this.unsent.length === 0) return;
-		const left = this.unsent.filter((other) => !refs.some((ref) => sameRef(ref)(other)));
-		if (left.length === this.unsent.length) return;
-		this.unsent = left;
-		await this.store.save(OUTBOX_KEY, this.unsent);
+		return this.bookkeeping.sent([ref]);
 	}
 }

@@ -137,6 +137,7 @@ describe('adapter switch and connectivity', () => {
 
 	it('offline stays while offline; the network coming back connects the polling adapter', async () => {
 		const layer = createDataLayer(base, { push: true });
+		await layer.root.init();
 		const monitor = new ConnectivityMonitor(null);
 		// A router of its own, over the same data, watching this monitor.
 		const { SyncRouter } = await import('./sync-router.svelte');

@@ -1,10 +1,15 @@
-import { FEATURE_CONFIG, type ChangeBus, type ChangeEvent, type EntityFeature, type Feature } from '../data/change-bus';
+import { FEATURE_CONFIG, type ChangeBus, type ChangeEvent, type EntityFeature } from '../data/change-bus';
 import type { RecordKey } from '../data/data-root.svelte';
-import type { Pair, Semester } from '../data/records';
-import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from '../data/store';
+import { PersistStep } from '../data/persist-step';
+import type { Semester } from '../data/records';
+import { STORE_KEY_CODES, type PersistentStore } from '../data/store';
+import type { SyncedFeature } from './backend-client';
+import { lksPayloadKey, lksSeqKey, type EntityRef } from './bookkeeping-keys';
+import { knownPayload, knownSequence, SyncBookkeeping } from './bookkeeping';
 import { connectivityMonitor, type ConnectivityMonitor } from './connectivity.svelte';
+import { uploadLocalState } from './initial-upload';
 import { appendConflict, valuesEqual } from './merge';
-import { LKS_PAYLOAD_PREFIX, lksPayloadKey, lksSeqKey } from './polling-adapter';
+import { RemoteApply, type AppliedRoot } from './remote-apply';
 import { NoopSyncAdapter, type PushResult, type RemoteEvent, type SyncAdapter } from './sync-adapter';
 
 export const ERROR_MESSAGE_MS = 5000;
@@ -17,37 +22,21 @@ export type PushStep = (event: ChangeEvent) => Promise<void>;
 
 const messageOf = (error: unknown) => (error instanceof Error && error.message ? error.message : String(error));
 
-/** One collection of the active semester as the router reads and patches it. */
-interface RouterCollection {
-	toSerial(): unknown;
-	toOne(id: string): unknown;
-	fromOne(id: string, record: never): void;
-	removeSilent(id: string): void;
-}
-
 /**
- * What the router uses of the data root: the active semester, the registry, the lists to write,
- * and the silent changes of the remote apply (the in-queue forms: the apply runs in the bus queue).
+ * What the router uses of the data root: what the persist step and the remote apply use, and
+ * when the data have loaded.
  */
-export interface SyncRouterRoot {
-	readonly activeId: string;
-	readonly semestres: ReadonlyMap<string, Semester>;
+export interface SyncRouterRoot extends AppliedRoot {
 	readonly preferences: { toSerial(): unknown };
-	/** Whether the active semester's collections in memory hold anything. */
-	readonly hasData: boolean;
-	managerFor(feature: EntityFeature): RouterCollection;
-	toOne(id: string): Semester | null;
-	fromOne(id: string, record: Semester): void;
-	removeSilentInQueue(id: string): Promise<void>;
-	selectInQueue(id: string): Promise<void>;
-	ensureActiveInQueue(id?: string): Promise<void>;
-	reloadCurrentSemesterInQueue(): Promise<void>;
+	managerFor(feature: EntityFeature): ReturnType<AppliedRoot['managerFor']> & { toSerial(): unknown };
+	/** Resolves once the store file's data are in memory, a previous version's decided. */
+	whenLoaded(): Promise<void>;
 }
 
-
 /**
- * The change bus's subscriber: persists every change to the store file, then hands
- * synced features to the push step.
+ * The change bus's subscriber: has the data layer's persist step write every change to the
+ * store file, then hands synced features to the push step; runs the remote apply and the
+ * initial upload in the bus queue, and holds the status the account cards show.
  */
 export class SyncRouter {
 	/** Observable; "disconnected" until cloud sync runs. */
@@ -58,8 +47,6 @@ export class SyncRouter {
 	lastErrorMessage = $state<string | null>(null);
 	adapter = $state<SyncAdapter>(new NoopSyncAdapter());
 	_pushedSemesters = new Set<string>();
-	/** A pull's semester rows were applied; the active semester is settled after its last page. */
-	private activeUnsettled = false;
 	private inFlight = 0;
 	private errorTimer: ReturnType<typeof setTimeout> | null = null;
 	private started: Promise<void> | null = null;
@@ -69,13 +56,29 @@ export class SyncRouter {
 	private pushStep: PushStep = (event) => this.pushLocalChange(event);
 	/** False while a test's push step stands in: a batch then goes through it one record at a time. */
 	private ownPushStep = true;
+	/** The outbox and the accounts set aside; the signed-in adapter shares it. */
+	readonly bookkeeping: SyncBookkeeping;
+	/** The data layer's persist step, run for every change before its push. */
+	readonly persist: PersistStep;
+	private readonly remoteApply: RemoteApply;
 
 	constructor(
 		private readonly root: SyncRouterRoot,
 		private readonly bus: ChangeBus,
 		private readonly store: PersistentStore,
 		private readonly connectivity: ConnectivityMonitor = connectivityMonitor
-	) {}
+	) {
+		this.bookkeeping = new SyncBookkeeping(store);
+		this.persist = new PersistStep(root, bus, store);
+		this.remoteApply = new RemoteApply({
+			root,
+			store,
+			persist: this.persist,
+			deviceId: bus.deviceId,
+			push: (event) => this._trackedPush(event),
+			pushedSemesters: () => this._pushedSemesters
+		});
+	}
 
 	/** Runs once; an adapter switch waits for it. */
 	init(): Promise<void> {
@@ -178,9 +181,10 @@ export class SyncRouter {
 		}
 	}
 
-	/** After a change of account the semesters pushed for the earlier one count as never pushed. */
-	forgetPushedSemesters(): void {
-		this._pushedSemesters = new Set();
+	/** After a change of account: the semesters pushed are those of the account now signed in. */
+	async readPushedSemesters(): Promise<void> {
+		const pushed = await this.store.get<string[]>(STORE_KEY_CODES.pushed);
+		this._pushedSemesters = new Set(Array.isArray(pushed) ? pushed : []);
 	}
 
 	async _trackedPush(event: ChangeEvent): Promise<PushResult> {
@@ -205,8 +209,9 @@ export class SyncRouter {
 			return;
 		}
 		this.setStatusValue('connecting');
+		const adapter = this.adapter;
 		// The connection's first complete pull runs the initial upload, as at sign-in.
-		this.adapter.connect().then(
+		this.root.whenLoaded().then(() => (this.adapter === adapter ? adapter.connect() : undefined)).then(
 			() => this.setStatusValue(this.inFlight > 0 ? 'syncing' : this.restingStatus()),
 			(error) => this._setStatus('error', messageOf(error))
 		);
@@ -214,6 +219,9 @@ export class SyncRouter {
 
 	async setAdapter(adapter: SyncAdapter): Promise<void> {
 		await this.init();
+		// Nothing is pulled, applied or sent before the data are in memory: an upload against a
+		// registry still empty would read every record as missing.
+		await this.root.whenLoaded();
 		if (adapter.id === this.adapter.id) return;
 		if (this.adapter.id !== 'noop') this.adapter.disconnect();
 		this.stopListening();
@@ -238,9 +246,9 @@ export class SyncRouter {
 		const batch = this.bus.batchOf(event);
 		// A batch is handled whole at its first event: the list in memory already holds every record.
 		if (batch && batch[0] !== event) return;
-		await this.persistLocalChange(event);
+		await this.persist.persist(event);
 		if (!config.sync) return;
-		if (event.feature === 'semesters' && event.action === 'created' && !(await this._semesterHasRealContent(event.entityId))) return;
+		if (event.feature === 'semesters' && event.action === 'created' && !(await this.persist.semesterHasContent(event.entityId))) return;
 		if (batch) await this.pushBatch(batch);
 		else await this.pushStep(event);
 	}
@@ -252,7 +260,14 @@ export class SyncRouter {
 	private async pushBatch(events: readonly ChangeEvent[]): Promise<void> {
 		const [first] = events;
 		const adapter = this.adapter;
-		const bulk = this.ownPushStep && first.action === 'created' && first.feature !== 'semesters' && adapter.userId && adapter.insertNew;
+		const bulk =
+			this.ownPushStep &&
+			first.action === 'created' &&
+			first.feature !== 'semesters' &&
+			this.canSend &&
+			adapter.userId &&
+			adapter.insertNew &&
+			!(await this.bookkeeping.elsewhere({ semesterId: first.semesterId, feature: first.feature as SyncedFeature, entityId: first.entityId }));
 		if (!bulk) {
 			for (const event of events) await this.pushStep(event);
 			return;
@@ -281,7 +296,36 @@ export class SyncRouter {
 		for (const event of oneByOne) await this.pushLocalChange(event);
 	}
 
+	/** The adapter can send now; otherwise a change waits in the outbox. */
+	private get canSend(): boolean {
+		return this.adapter.id !== 'noop' && this.adapter.connected;
+	}
+
+	/**
+	 * A change that cannot reach the account now: one of a record the account holds waits in the
+	 * outbox; one never synced goes with the next initial upload, and its deletion needs nothing.
+	 * A record synced with another account that signed in here waits in that account's outbox.
+	 * Answers whether the change is handled so (not to be sent now).
+	 */
+	private async held(event: ChangeEvent): Promise<boolean> {
+		const ref: EntityRef = {
+			semesterId: event.feature === 'semesters' ? event.entityId : event.semesterId,
+			feature: event.feature as SyncedFeature,
+			entityId: event.entityId
+		};
+		const entry = { ...ref, deleted: event.action === 'deleted' };
+		const elsewhere = await this.bookkeeping.elsewhere(ref);
+		if (elsewhere) {
+			if (elsewhere.record) await this.bookkeeping.recordFor(elsewhere.userId, entry);
+			return true;
+		}
+		if (this.canSend) return false;
+		if ((await this.knownSequence(ref.semesterId, ref.feature, ref.entityId)) > 0) await this.bookkeeping.record(entry);
+		return true;
+	}
+
 	async pushLocalChange(event: ChangeEvent): Promise<void> {
+		if (await this.held(event)) return;
 		if (event.feature === 'semesters') {
 			const id = event.entityId;
 			if (event.action === 'deleted' && !this._pushedSemesters.has(id)) return;
@@ -302,7 +346,7 @@ export class SyncRouter {
 	}
 
 	private async semesterAsSynced(id: string, semester: Semester): Promise<boolean> {
-		return (await this.knownSequence(id, 'semesters', id)) > 0 && valuesEqual(semester, await this.knownPayload(id, 'semesters', id));
+		return (await this.knownSequence(id, 'semesters', id)) > 0 && valuesEqual(semester, await knownPayload(this.store, id, 'semesters', id));
 	}
 
 	/** A record's semester row goes to the server before the record's first change. */
@@ -337,248 +381,35 @@ export class SyncRouter {
 	 * follow (`final` false), the active semester stays as it is.
 	 */
 	_handleRemoteEvents(events: RemoteEvent[], final = true): Promise<void> {
-		return this.bus.run(() => this.applyRemote(events, final));
+		return this.bus.run(() => this.remoteApply.apply(events, final));
 	}
 
 	/**
-	 * One page of remote changes as one batch: each touched list is read and written once, and
-	 * the applied rows' last known keys are stored together once their records are held here.
-	 * A semester row changes which semester is active only once the pull's last page is written
-	 * (unless none is active any more): a new device's first pull then switches to the account's
-	 * semester, and draws it, once, with all of its records, rather than page by page while the
-	 * rest is still to be stored.
-	 */
-	private async applyRemote(events: RemoteEvent[], final: boolean): Promise<void> {
-		const taken = events.filter((e) => e.origin === 'remote' && 'payload' in e && e.payload !== undefined);
-		const known = await this.knownSequences(taken.filter((e) => e.sequence !== undefined));
-		// Data key -> its pairs as patched here; null for a list to remove. Read, all at once, before
-		// any record is applied: the collections then change in one run, not one view update per record.
-		const touched = new Set<string>();
-		for (const event of taken) {
-			if (event.feature === 'semesters' || !ENTITY_FEATURES.includes(event.feature as EntityFeature)) continue;
-			touched.add(dataKey(event.semesterId, event.feature as EntityFeature));
-		}
-		const lists = new Map<string, Pair<unknown>[] | null>(
-			await Promise.all([...touched].map(async (key) => [key, (await this.store.get<Pair<unknown>[]>(key)) ?? []] as const))
-		);
-		const changed = new Set<string>();
-		const listOf = (key: string): Pair<unknown>[] => {
-			let list = lists.get(key) ?? null;
-			if (list === null) {
-				// Removed with its semester earlier in this batch.
-				list = [];
-				lists.set(key, list);
-			}
-			return list;
-		};
-		let semesterChanged = false;
-		const applied: RemoteEvent[] = [];
-		for (const event of taken) {
-			// A row older than what this device knows of the entity now (a push answered meanwhile).
-			const seqKey = lksSeqKey(event.semesterId, event.feature, event.entityId);
-			if (event.sequence !== undefined && (known.get(seqKey) ?? 0) > event.sequence) continue;
-			const payload = event.payload;
-			if (event.feature === 'semesters') {
-				if (payload === null) {
-					if (event.entityId === '') continue;
-					await this.root.removeSilentInQueue(event.entityId);
-					for (const feature of ENTITY_FEATURES) {
-						lists.set(dataKey(event.entityId, feature), null);
-						changed.add(dataKey(event.entityId, feature));
-					}
-				} else {
-					this.root.fromOne(event.entityId, payload as Semester);
-				}
-				semesterChanged = true;
-			} else {
-				const feature = event.feature as EntityFeature;
-				if (!ENTITY_FEATURES.includes(feature)) continue;
-				const collection = this.root.managerFor(feature);
-				const inMemory = event.semesterId === this.root.activeId || this.root.activeId === '';
-				if (payload === null) {
-					if (inMemory) collection.removeSilent(event.entityId);
-				} else if (inMemory) {
-					collection.fromOne(event.entityId, payload as never);
-				}
-				const key = dataKey(event.semesterId, feature);
-				if (patchPairs(listOf(key), event.entityId, payload)) changed.add(key);
-			}
-			if (event.sequence !== undefined) applied.push(event);
-		}
-		// The lists, the registry and then the last known keys of the records they now hold, in one call.
-		const writes: [string, unknown][] = [];
-		for (const key of changed) {
-			const list = lists.get(key);
-			if (list === null || list === undefined) await this.store.remove(key);
-			else writes.push([key, list]);
-		}
-		if (semesterChanged) writes.push([STORE_KEY_CODES.semesters, [...this.root.semestres]]);
-		writes.push(...applied.flatMap(lastKnownEntries));
-		await this.store.saveMany(writes);
-		if (semesterChanged) this.activeUnsettled = true;
-		// With no active semester left (deleted elsewhere) nothing may wait: edits would have nowhere to go.
-		if (!this.activeUnsettled || (!final && this.root.activeId !== '')) return;
-		this.activeUnsettled = false;
-		const active = this.root.activeId;
-		await this.repairActiveSemester();
-		// The active collections took the records above, and a semester switched to was read
-		// whole; otherwise the stored lists are read back. The user's edits made meanwhile are
-		// in memory, their events queued behind this apply.
-		if (this.root.activeId === active) await this.root.reloadCurrentSemesterInQueue();
-	}
-
-	/** The last known sequences of those entities, by their keys. */
-	private async knownSequences(events: RemoteEvent[]): Promise<Map<string, number>> {
-		const known = new Map<string, number>();
-		for (const event of events) {
-			const key = lksSeqKey(event.semesterId, event.feature, event.entityId);
-			if (!known.has(key)) known.set(key, (await this.store.get<number>(key)) ?? 0);
-		}
-		return known;
-	}
-
-	private async repairActiveSemester(): Promise<void> {
-		const active = this.root.activeId;
-		const dropPlaceholder =
-			active !== '' &&
-			!this._pushedSemesters.has(active) &&
-			// One the account holds (received, or pushed before a sign-out) is no placeholder.
-			(await this.knownSequence(active, 'semesters', active)) === 0 &&
-			this.root.semestres.size > 1 &&
-			// An edit whose save is still queued behind this apply is in memory only.
-			!this.root.hasData &&
-			!(await this._semesterHasRealContent(active));
-		// A stable sort: equal names keep their registry order.
-		const firstByName = () => [...this.root.semestres].sort(([, a], [, b]) => a.name.localeCompare(b.name))[0][0];
-		if (dropPlaceholder) {
-			await this.root.removeSilentInQueue(active);
-			await this.root.selectInQueue(firstByName());
-		} else if (active === '' && this.root.semestres.size > 1) {
-			// The active semester was deleted elsewhere.
-			await this.root.ensureActiveInQueue(firstByName());
-		} else {
-			await this.root.ensureActiveInQueue();
-		}
-		await this._persistActiveSem();
-		await this._persistSemesterList();
-	}
-
-	/**
-	 * Uploads what this device holds that the account lacks: records never synced in one bulk
-	 * insert per semester and feature, every record and semester row changed since it was last
-	 * synced (edits made while signed out), and a deletion for every entity that this device
-	 * held (applied or pushed from here) and no longer holds. Runs in the change-bus queue,
-	 * after a first pull that was applied whole. An empty semester never synced waits for its
-	 * first content, as a new one does: a new device's placeholder then never reaches the account.
-	 * Nothing without a signed-in user.
+	 * Uploads what this device holds that the account lacks, after a connection's first
+	 * complete pull, in the change-bus queue; first a new device's empty placeholder yields to
+	 * the account's semesters, also after a first pull cut short (the program ended during it).
 	 */
 	async _pushLocalState(): Promise<void> {
 		this.beginWork();
 		try {
-			const adapter = this.adapter;
-			if (!adapter.userId || !adapter.insertNew) return;
-			const held = new Set<string>();
-			for (const [semesterId, semester] of [...this.root.semestres]) {
-				await this.uploadSemester(adapter, semesterId, semester, held);
-			}
-			await this.uploadDeletions(held);
+			if (!this.adapter.userId) return;
+			await this.remoteApply.yieldPlaceholder();
+			await uploadLocalState({
+				semestres: this.root.semestres,
+				store: this.store,
+				bookkeeping: this.bookkeeping,
+				adapter: this.adapter,
+				deviceId: this.bus.deviceId,
+				push: (event) => this._trackedPush(event),
+				markPushed: (id) => this.markPushed(id)
+			});
 		} finally {
 			this.endWork();
 		}
 	}
 
-	/** `held` gains the last known payload key of every record of the semester's stored lists. */
-	private async uploadSemester(adapter: SyncAdapter, semesterId: string, semester: Semester, held: Set<string>): Promise<void> {
-		const lists = new Map<EntityFeature, Pair<unknown>[]>();
-		for (const feature of ENTITY_FEATURES) {
-			const pairs = (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature))) ?? [];
-			lists.set(feature, pairs);
-			for (const [entityId] of pairs) held.add(lksPayloadKey(semesterId, feature, entityId));
-		}
-		const semesterSeq = await this.knownSequence(semesterId, 'semesters', semesterId);
-		if (semesterSeq === 0 && [...lists.values()].every((pairs) => pairs.length === 0)) return;
-		if (semesterSeq === 0 || !valuesEqual(semester, await this.knownPayload(semesterId, 'semesters', semesterId))) {
-			const result = await this._trackedPush(this.uploadEvent(semesterId, 'semesters', semesterId, { ...semester }));
-			if (result.accepted) await this.markPushed(semesterId);
-		}
-		const changed: [EntityFeature, string, unknown][] = [];
-		for (const feature of ENTITY_FEATURES) {
-			const pairs = lists.get(feature)!;
-			const fresh: Pair<unknown>[] = [];
-			for (const [entityId, record] of pairs) {
-				if ((await this.knownSequence(semesterId, feature, entityId)) === 0) fresh.push([entityId, record]);
-				else if (!valuesEqual(record, await this.knownPayload(semesterId, feature, entityId))) changed.push([feature, entityId, record]);
-			}
-			if (fresh.length === 0) continue;
-			const existed = await adapter.insertNew!(
-				semesterId,
-				feature,
-				fresh.map(([entityId, payload]) => ({ entityId, payload }))
-			);
-			const records = new Map(fresh);
-			for (const entityId of existed) {
-				await this.uploadPush(this.uploadEvent(semesterId, feature, entityId, records.get(entityId)));
-			}
-		}
-		for (const [feature, entityId, record] of changed) {
-			await this.uploadPush(this.uploadEvent(semesterId, feature, entityId, record));
-		}
-	}
-
-	/**
-	 * Entities with a known live payload (held here once) that this device no longer has.
-	 * `held` names the records of the registry's semesters' lists; a record is also held in
-	 * the list of a semester this device does not show (its row not arrived, or skipped).
-	 */
-	private async uploadDeletions(held: Set<string>): Promise<void> {
-		const keys = (await this.store.keys()).filter((key) => key.startsWith(LKS_PAYLOAD_PREFIX));
-		for (const key of keys) {
-			if (held.has(key)) continue;
-			const entity = parseEntityKey(key.slice(LKS_PAYLOAD_PREFIX.length));
-			if (!entity) continue;
-			const [semesterId, feature, entityId] = entity;
-			if (feature === 'semesters') {
-				if (this.root.semestres.has(entityId)) continue;
-			} else if (!this.root.semestres.has(semesterId) && (await this.listHolds(semesterId, feature as EntityFeature, entityId))) {
-				continue;
-			}
-			if ((await this.store.get(key)) === null) continue;
-			await this.uploadPush(this.uploadEvent(semesterId, feature, entityId, null));
-		}
-	}
-
-	private async listHolds(semesterId: string, feature: EntityFeature, entityId: string): Promise<boolean> {
-		const pairs = (await this.store.get<Pair<unknown>[]>(dataKey(semesterId, feature))) ?? [];
-		return pairs.some(([id]) => id === entityId);
-	}
-
-	private async uploadPush(event: ChangeEvent): Promise<void> {
-		try {
-			await this._trackedPush(event);
-		} catch (error) {
-			console.warn(`[SyncRouter] push failed for ${event.feature}:${event.entityId}`, error);
-		}
-	}
-
-	private uploadEvent(semesterId: string, feature: Feature, entityId: string, payload: unknown): ChangeEvent {
-		return {
-			feature,
-			action: payload === null ? 'deleted' : 'updated',
-			entityId,
-			semesterId,
-			payload,
-			deviceId: this.bus.deviceId,
-			origin: 'local',
-			timestamp: Date.now()
-		};
-	}
-
-	private async knownSequence(semesterId: string, feature: Feature, entityId: string): Promise<number> {
-		return (await this.store.get<number>(lksSeqKey(semesterId, feature, entityId))) ?? 0;
-	}
-
-	private knownPayload(semesterId: string, feature: Feature, entityId: string): Promise<unknown> {
-		return this.store.get(lksPayloadKey(semesterId, feature, entityId));
+	private knownSequence(semesterId: string, feature: string, entityId: string): Promise<number> {
+		return knownSequence(this.store, semesterId, feature, entityId);
 	}
 
 	/**
@@ -593,39 +424,7 @@ export class SyncRouter {
 		await this.bus.settled();
 		await this.store.clearAll();
 		this._pushedSemesters = new Set();
-	}
-
-	async persistLocalChange(event: ChangeEvent): Promise<void> {
-		if (event.feature === 'semesters') return this._persistSemesters(event);
-		if (event.feature === 'preferences') return this._persistFeature('preferences');
-		// A change made while no semester is active belongs to none: it cannot be stored or sent,
-		// and failing here says so (the pages offer no way to add records then).
-		if (event.semesterId === '') {
-			throw new Error(`no semester is active: the ${event.feature} change of ${event.entityId} is not stored`);
-		}
-		// Only the event's own semester may be written, and only while it is the one in memory:
-		// records of a semester being switched away from or removed never land under other keys.
-		if (event.semesterId !== this.root.activeId) return;
-		// A batch's first event writes for the whole batch, though the batch's own events wait behind it.
-		if (!this.bus.batchOf(event) && this.bus.hasLaterQueued(event)) return;
-		return this._persistFeature(event.feature);
-	}
-
-	async _persistFeature(feature: EntityFeature | 'preferences'): Promise<void> {
-		if (feature === 'preferences') {
-			return this.store.save(STORE_KEY_CODES.preferences, this.root.preferences.toSerial());
-		}
-		await this.store.save(dataKey(this.root.activeId, feature), this.root.managerFor(feature).toSerial());
-	}
-
-	/** Writes everything in memory; used after the developer tools replace all data. */
-	async persistAll(): Promise<void> {
-		await this._persistFeature('preferences');
-		if (this.root.activeId !== '') {
-			for (const feature of ENTITY_FEATURES) await this._persistFeature(feature);
-		}
-		await this._persistActiveSem();
-		await this._persistSemesterList();
+		await this.bookkeeping.reload();
 	}
 
 	/** Drops the last known keys of records the data root left out of the file unread. */
@@ -635,79 +434,4 @@ export class SyncRouter {
 			await this.store.remove(lksPayloadKey(semesterId, feature, entityId));
 		}
 	}
-
-	_persistActiveSem(): Promise<void> {
-		return this.store.save(STORE_KEY_CODES.active, this.root.activeId);
-	}
-
-	_persistSemesterList(): Promise<void> {
-		return this.store.save(STORE_KEY_CODES.semesters, [...this.root.semestres]);
-	}
-
-	async _persistSemesters(event: ChangeEvent): Promise<void> {
-		await this._persistActiveSem();
-		await this._persistSemesterList();
-		if (event.action === 'deleted' && event.entityId) await this._removeOrphanSemesters([event.entityId]);
-	}
-
-	async _removeOrphanSemesters(ids: string[], keep: string[] = []): Promise<void> {
-		for (const id of ids) {
-			if (keep.includes(id)) continue;
-			for (const feature of ENTITY_FEATURES) await this.store.remove(dataKey(id, feature));
-		}
-	}
-
-	/** Patches one pair of a semester's stored list, for changes arriving from elsewhere. */
-	async _persistDirect(
-		feature: EntityFeature | 'preferences',
-		semesterId: string,
-		entityId: string,
-		record: unknown
-	): Promise<void> {
-		if (feature === 'preferences') return;
-		const key = dataKey(semesterId, feature);
-		const pairs = (await this.store.get<Pair<unknown>[]>(key)) ?? [];
-		if (patchPairs(pairs, entityId, record)) await this.store.save(key, pairs);
-	}
-
-	async _semesterHasRealContent(semesterId: string): Promise<boolean> {
-		for (const feature of ENTITY_FEATURES) {
-			const list = await this.store.get<unknown[]>(dataKey(semesterId, feature));
-			if (Array.isArray(list) && list.length > 0) return true;
-		}
-		return false;
-	}
-}
-
-/** A row now held here: its sequence and payload become the last known, the merge base. */
-const lastKnownEntries = (event: RemoteEvent): [string, unknown][] => [
-	[lksSeqKey(event.semesterId, event.feature, event.entityId), event.sequence],
-	[lksPayloadKey(event.semesterId, event.feature, event.entityId), event.payload]
-];
-
-/** Puts or cuts one pair; answers whether the list changed. */
-function patchPairs(pairs: Pair<unknown>[], entityId: string, record: unknown): boolean {
-	const index = pairs.findIndex(([id]) => id === entityId);
-	if (record === null) {
-		if (index < 0) return false;
-		pairs.splice(index, 1);
-	} else if (index >= 0) {
-		pairs[index] = [entityId, record];
-	} else {
-		pairs.push([entityId, record]);
-	}
-	return true;
-}
-
-const KEY_FEATURES: readonly Feature[] = ['semesters', 'ramos', 'schedule', 'escenarios', 'todos'];
-
-/** Semester, feature and entity of a last known key's tail; semester ids hold no underscore. */
-function parseEntityKey(tail: string): [string, Feature, string] | null {
-	const cut = tail.indexOf('_');
-	if (cut <= 0) return null;
-	const rest = tail.slice(cut + 1);
-	const feature = KEY_FEATURES.find((f) => rest.startsWith(`${f}_`));
-	if (!feature) return null;
-	const entityId = rest.slice(feature.length + 1);
-	return entityId === '' ? null : [tail.slice(0, cut), feature, entityId];
 }

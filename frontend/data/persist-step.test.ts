@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { ChangeEvent } from '../data/change-bus';
-import { createDataLayer } from '../data/test/test-fixture';
+import type { ChangeEvent } from './change-bus';
+import { createDataLayer } from './test/test-fixture';
 
 let layer: ReturnType<typeof createDataLayer>;
 
@@ -77,19 +77,19 @@ describe('persist step', () => {
 });
 
 describe('store routines', () => {
-	it('_persistDirect patches, appends and cuts one pair', async () => {
+	it('patching a stored list patches, appends and cuts one pair', async () => {
 		const { router, file } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]], b_SCH: [['e1', { id: 'e1', category: 'exam' }]] });
-		await router._persistDirect('schedule', 'b', 'missing', null);
+		await router.persist.patchStored('schedule', 'b', 'missing', null);
 		expect(setKeys()).toEqual([]);
-		await router._persistDirect('schedule', 'b', 'e2', { id: 'e2', category: 'lab' });
-		await router._persistDirect('schedule', 'b', 'e1', { id: 'e1', category: 'viaje' });
+		await router.persist.patchStored('schedule', 'b', 'e2', { id: 'e2', category: 'lab' });
+		await router.persist.patchStored('schedule', 'b', 'e1', { id: 'e1', category: 'viaje' });
 		expect(file.contents().b_SCH).toEqual([
 			['e1', { id: 'e1', category: 'viaje' }],
 			['e2', { id: 'e2', category: 'lab' }]
 		]);
-		await router._persistDirect('schedule', 'b', 'e1', null);
-		await router._persistDirect('todos', 'c', 't1', { text: 't', completed: false, createdAt: '' });
-		await router._persistDirect('preferences', 'b', '__global__', { theme: 'nord' });
+		await router.persist.patchStored('schedule', 'b', 'e1', null);
+		await router.persist.patchStored('todos', 'c', 't1', { text: 't', completed: false, createdAt: '' });
+		await router.persist.patchStored('preferences', 'b', '__global__', { theme: 'nord' });
 		expect(file.contents()).toMatchObject({
 			b_SCH: [['e2', { id: 'e2', category: 'lab' }]],
 			c_TOD: [['t1', { text: 't', completed: false, createdAt: '' }]]
@@ -97,10 +97,10 @@ describe('store routines', () => {
 		expect(file.contents()).not.toHaveProperty('PRE');
 	});
 
-	it('_semesterHasRealContent looks for a non-empty list', async () => {
+	it('a semester has content when one of its lists holds a record', async () => {
 		const { router } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]], b_RMS: [], b_ESC: [['s', { name: 'E', scriptRaw: '' }]] });
-		expect(await router._semesterHasRealContent('b')).toBe(true);
-		expect(await router._semesterHasRealContent('a')).toBe(false);
+		expect(await router.persist.semesterHasContent('b')).toBe(true);
+		expect(await router.persist.semesterHasContent('a')).toBe(false);
 	});
 });
 
