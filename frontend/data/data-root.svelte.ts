@@ -54,7 +54,7 @@ export class DataRoot {
 	activeId = $state('');
 	/** Previous-version data awaiting the user's decision; while set, nothing is loaded. */
 	legacyData = $state<LegacySummary | null>(null);
-	/** The name the store file was kept under because it could not be read, until the user has seen it. */
+	/** The name a copy of the store file was kept under before parts of it were mended, until the user has seen it. */
 	keptAsideAs = $state<string | null>(null);
 	/** How many records and values were left out or mended, semesters given back included. */
 	keptAsideRecords = $state(0);
