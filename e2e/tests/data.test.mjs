@@ -1,5 +1,6 @@
 // The data layer over the real store file: what a first start writes, data
-// surviving a restart, and an unreadable or misshapen file kept aside in place of being replaced.
+// surviving a restart, an unreadable file kept aside in place of being replaced, and a copy
+// kept of a file with values of the wrong shape.
 import assert from 'node:assert/strict';
 import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -62,12 +63,12 @@ test('an unreadable store file is kept, not overwritten', async () => {
 // The files kept aside in the data folder.
 const keptFiles = async () => (await readdir(app.dataDir)).filter((name) => name.startsWith('zelbora.json.corrupt-')).sort();
 
-test('a file of the wrong shape is kept aside, the data start fresh and the user is told once', async () => {
+test('a file whose values have the wrong shape: a copy is kept, the values read as nothing stored and the user is told once', async () => {
   const before = await keptFiles();
   const misshapen = { ACT: 7, SEM: 5 };
   await app.restart({ storeFile: misshapen });
   await frameReady();
-  await app.driver.wait(async () => (await page.dialogTitle()) === 'No se pudieron leer tus datos', WAIT, 'no notice');
+  await app.driver.wait(async () => (await page.dialogTitle()) === 'No se pudieron leer algunos datos', WAIT, 'no notice');
   const kept = (await keptFiles()).filter((name) => !before.includes(name));
   assert.equal(kept.length, 1);
   assert.match(kept[0], /^zelbora\.json\.corrupt-\d{8}T\d{6}Z(-\d+)?$/);

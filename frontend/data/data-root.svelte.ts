@@ -7,7 +7,7 @@ import { PreferencesManager } from './preferences.svelte';
 import type { Pair, Preferences, Ramo, ScheduleEvent, Semester, StoredEscenario, Todo } from './records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from './store';
 import { checkList } from './record-shape';
-import { dataKeyFeature, misshapenKeys } from './store-shape';
+import { mendStore } from './store-shape';
 
 export const PLACEHOLDER_SEMESTER_NAME = 'Mis Datos';
 
@@ -54,10 +54,12 @@ export class DataRoot {
 	activeId = $state('');
 	/** Previous-version data awaiting the user's decision; while set, nothing is loaded. */
 	legacyData = $state<LegacySummary | null>(null);
-	/** The name the store file was kept under because it could not be read, until the user has seen it. */
+	/** The name a copy of the store file was kept under before parts of it were mended, until the user has seen it. */
 	keptAsideAs = $state<string | null>(null);
-	/** How many records were left out or mended when only those were at fault; 0 when the whole file was. */
+	/** How many records and values were left out or mended, semesters given back included. */
 	keptAsideRecords = $state(0);
+	/** The names given to semesters whose data had none at this start. */
+	recoveredSemesters = $state<string[]>([]);
 
 	readonly preferences: PreferencesManager;
 	readonly ramos: RamosManager;
@@ -123,15 +125,7 @@ export class DataRoot {
 			this.legacyData = legacy;
 			return;
 		}
-		// A file the data layer cannot read would fail every start: it is kept aside, and the data start fresh.
-		const entries = await this.store.entries();
-		const unreadable = misshapenKeys(entries);
-		if (unreadable.length > 0) {
-			this.keptAsideAs = await this.store.setAside();
-			console.warn('[DataRoot] store file kept aside as', this.keptAsideAs, '; unreadable keys:', unreadable);
-		} else {
-			await this.mendRecords(entries);
-		}
+		await this.mendRecords(await this.store.entries());
 		const act = await this.store.get<string>(STORE_KEY_CODES.active);
 		const sem = await this.store.get<Pair<Semester>[]>(STORE_KEY_CODES.semesters);
 		const pre = await this.store.get<Partial<Preferences>>(STORE_KEY_CODES.preferences);
@@ -155,37 +149,30 @@ export class DataRoot {
 	}
 
 	/**
-	 * Records that the program cannot show (a course without a name) would break every page
-	 * that lists them: they are left out of their lists, once, after a copy of the file is kept.
+	 * Values that the program cannot show (a course without a name, a semester list that is a
+	 * number) would break every page that lists them, and data that no semester names would be
+	 * out of reach: they are left out, mended or given a semester, once, after a copy of the
+	 * file is kept.
 	 */
 	private async mendRecords(entries: [string, unknown][]): Promise<void> {
-		const mended: [string, Pair<unknown>[]][] = [];
-		const leftOut: RecordKey[] = [];
-		let faults = 0;
-		for (const [key, value] of entries) {
-			const feature = dataKeyFeature(key);
-			if (feature === null || !Array.isArray(value)) continue;
-			const checked = checkList(feature, value);
-			if (checked.leftOut + checked.mended === 0) continue;
-			faults += checked.leftOut + checked.mended;
-			mended.push([key, checked.pairs]);
-			const semesterId = key.slice(0, key.length - STORE_KEY_CODES[feature].length - 1);
-			for (const entityId of checked.leftOutIds) leftOut.push({ semesterId, feature, entityId });
-		}
-		if (mended.length === 0) return;
+		const mending = mendStore(entries);
+		if (mending.faults === 0) return;
 		this.keptAsideAs = await this.store.copyAside();
-		this.keptAsideRecords = faults;
+		this.keptAsideRecords = mending.faults;
+		this.recoveredSemesters = mending.recovered;
 		// Before the lists lose them: a record missing from its list with its sync bookkeeping
 		// kept would be sent to the account as deleted.
-		await this.sync.forgetSynced(leftOut);
-		for (const [key, pairs] of mended) await this.store.save(key, pairs);
-		console.warn('[DataRoot] records left out or mended:', faults, '; store file copied as', this.keptAsideAs);
+		await this.sync.forgetSynced(mending.leftOut);
+		await this.store.saveMany(mending.writes);
+		for (const key of mending.removals) await this.store.remove(key);
+		console.warn('[DataRoot] values left out or mended:', mending.faults, '; store file copied as', this.keptAsideAs);
 	}
 
 	/** The user has seen that the store file was kept aside. */
 	dismissKeptAside(): void {
 		this.keptAsideAs = null;
 		this.keptAsideRecords = 0;
+		this.recoveredSemesters = [];
 	}
 
 	/** Takes the previous version's data over or drops it, then loads; its keys go only after the writes. */

@@ -14,6 +14,8 @@ async function start(initial: Record<string, unknown> = {}) {
 }
 
 const ramo = (name: string) => ({ name, color: '#3b82f6' });
+const todo = (text: string) => ({ text, completed: false, createdAt: '2026-03-01T12:00:00.000Z' });
+const entry = (id: string) => ({ id, category: 'exam', date: '2026-05-04', startTime: '10:00' });
 
 beforeEach(() => {
 	ids.n = 0;
@@ -159,18 +161,125 @@ describe('semester registry', () => {
 		}
 	});
 
-	it.each<[string, Record<string, unknown>]>([
-		['numbers for the active id and the list', { ACT: 7, SEM: 5 }],
-		['a course list as an object', { ACT: 's1', SEM: [['s1', { name: 'A' }]], s1_RMS: { r: ramo('R') } }]
-	])('keeps a file it cannot read aside and starts fresh: %s', async (_, stored) => {
+	// [case, stored file, registry after the load, active id, values left out or mended, active courses shown]
+	it.each<[string, Record<string, unknown>, [string, string][], string, number, string[]]>([
+		['no semester list', { ACT: 's1', s1_RMS: [['r1', ramo('Cálculo')]], s1_TOD: [['t1', todo('Guía')]] }, [['s1', 'Semestre recuperado']], 's1', 1, ['r1']],
+		[
+			'a null semester list, two semesters of data',
+			{ ACT: '', SEM: null, s1_TOD: [['t1', todo('Guía')]], s2_RMS: [['r2', ramo('Física')]], s2_SCH: [['e2', entry('e2')]] },
+			[['s1', 'Semestre recuperado'], ['s2', 'Semestre recuperado 2']],
+			's1',
+			2,
+			[]
+		],
+		[
+			'lists of a semester the registry does not hold',
+			{ ACT: 's1', SEM: [['s1', { name: 'A' }]], s1_RMS: [['r1', ramo('Cálculo')]], s9_RMS: [['r9', ramo('Física')]] },
+			[['s1', 'A'], ['s9', 'Semestre recuperado']],
+			's1',
+			1,
+			['r1']
+		],
+		[
+			'a recovered name that a semester already has',
+			{ ACT: 's1', SEM: [['s1', { name: 'Semestre recuperado' }]], s9_TOD: [['t9', todo('Guía')]] },
+			[['s1', 'Semestre recuperado'], ['s9', 'Semestre recuperado 2']],
+			's1',
+			1,
+			[]
+		],
+		[
+			'a numeric active id',
+			{ ACT: 7, SEM: [['s1', { name: 'A' }], ['s2', { name: 'B' }]], s1_RMS: [['r1', ramo('Cálculo')]], s2_RMS: [['r2', ramo('Física')]] },
+			[['s1', 'A'], ['s2', 'B']],
+			's1',
+			1,
+			['r1']
+		],
+		['a semester list that is a number', { ACT: 's1', SEM: 5, s1_RMS: [['r1', ramo('Cálculo')]] }, [['s1', 'Semestre recuperado']], 's1', 2, ['r1']],
+		[
+			'a course list as an object beside good lists',
+			{ ACT: 's1', SEM: [['s1', { name: 'A' }]], s1_RMS: { r1: ramo('Cálculo') }, s1_TOD: [['t1', todo('Guía')]] },
+			[['s1', 'A']],
+			's1',
+			1,
+			[]
+		],
+		[
+			'a semester without a name keeps its data',
+			{ ACT: 's2', SEM: [['s1', {}], ['s2', { name: 'B' }], ['s3', { name: 4 }]], s1_RMS: [['r1', ramo('Cálculo')]], s2_RMS: [['r2', ramo('Física')]] },
+			[['s1', 'Semestre recuperado'], ['s2', 'B'], ['s3', 'Semestre recuperado 2']],
+			's2',
+			2,
+			['r2']
+		],
+		[
+			'semester entries without an id',
+			{ ACT: 's1', SEM: [['s1', { name: 'A' }], 's2', [3, { name: 'C' }]], s1_RMS: [['r1', ramo('Cálculo')]] },
+			[['s1', 'A']],
+			's1',
+			2,
+			['r1']
+		],
+		['preferences as a list', { ACT: 's1', SEM: [['s1', { name: 'A' }]], PRE: ['forest'], s1_RMS: [['r1', ramo('Cálculo')]] }, [['s1', 'A']], 's1', 1, ['r1']],
+		[
+			'an entry whose weekdays are all outside Monday to Sunday',
+			{ ACT: 's1', SEM: [['s1', { name: 'A' }]], s1_SCH: [['e1', { id: 'e1', category: 'class', daysOfWeek: [0, 8] }], ['e2', entry('e2')]] },
+			[['s1', 'A']],
+			's1',
+			1,
+			[]
+		]
+	])('reads what it can of a file with values it cannot read, keeps a copy and tells: %s', async (_, stored, registry, active, faults, courses) => {
 		const { root, file, events } = await start(stored);
 		expect(root.keptAsideAs).toMatch(/^zelbora\.json\.corrupt-\d{8}T\d{6}Z$/);
 		expect(file.contents(root.keptAsideAs!)).toEqual(stored);
-		expect(file.contents()).toEqual({ ACT: 'id-1', SEM: [['id-1', { name: 'Mis Datos' }]] });
-		expect(root.ramos.list()).toEqual([]);
+		expect(root.keptAsideRecords).toBe(faults);
+		// The names the stored registry did not give are ours.
+		const storedNames = new Set(Array.isArray(stored.SEM) ? stored.SEM.map((pair) => pair?.[1]?.name) : []);
+		expect(root.recoveredSemesters).toEqual(registry.map(([, name]) => name).filter((name) => !storedNames.has(name)));
+		expect([...root.semestres].map(([id, { name }]) => [id, name])).toEqual(registry);
+		expect(file.contents()).toMatchObject({ ACT: active, SEM: registry.map(([id, name]) => [id, { name }]) });
+		expect(root.activeId).toBe(active);
+		expect(root.ramos.list().map(([id]) => id)).toEqual(courses);
+		// Every well-formed record is still in the file, under its own semester.
+		for (const [key, list] of Object.entries(stored)) {
+			if (!/_(RMS|SCH|ESC|TOD)$/.test(key) || !Array.isArray(list)) continue;
+			const good = (list as unknown[][]).filter(([id]) => id !== 'e1');
+			expect(file.contents()[key]).toEqual(good);
+		}
 		expect(events).toEqual([]);
+
+		// The next start finds nothing to mend and keeps no second copy.
+		const again = await start(file.contents());
+		expect(again.root.keptAsideAs).toBeNull();
+		expect(again.file.files()).toEqual(['zelbora.json']);
+		expect([...again.root.semestres].map(([id, { name }]) => [id, name])).toEqual(registry);
 		root.dismissKeptAside();
-		expect(root.keptAsideAs).toBeNull();
+		expect([root.keptAsideAs, root.keptAsideRecords, root.recoveredSemesters]).toEqual([null, 0, []]);
+	});
+
+	it('a semester of recovered data shows its records once selected', async () => {
+		const { root } = await start({ ACT: 's1', SEM: [['s1', { name: 'A' }]], s9_RMS: [['r9', ramo('Física')]], s9_TOD: [['t9', todo('Guía')]] });
+		await root.select('s9');
+		expect(root.active).toBe('Semestre recuperado');
+		expect(root.ramos.list()).toEqual([['r9', ramo('Física')]]);
+		expect(root.todos.list().map(([id]) => id)).toEqual(['t9']);
+	});
+
+	it('forgets the sync bookkeeping of the records of a list it could not read, and only theirs', async () => {
+		const { file } = await start({
+			ACT: 's1',
+			SEM: [['s1', { name: 'A' }]],
+			s1_RMS: { r1: ramo('Cálculo') },
+			s1_TOD: [['t1', todo('Guía')]],
+			ZELBORA_V2_LKS_SEQ_s1_ramos_r1: 3,
+			ZELBORA_V2_LKS_PAYLOAD_s1_ramos_r1: ramo('Cálculo'),
+			ZELBORA_V2_LKS_SEQ_s1_todos_t1: 4
+		});
+		const keys = Object.keys(file.contents());
+		expect(keys).not.toContain('s1_RMS');
+		expect(keys.filter((key) => key.startsWith('ZELBORA_V2_'))).toEqual(['ZELBORA_V2_LKS_SEQ_s1_todos_t1']);
 	});
 
 	it('leaves out records it cannot show, once, after keeping a copy of the file', async () => {

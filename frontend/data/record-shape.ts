@@ -60,7 +60,12 @@ export function checkScheduleEvent(id: string, value: unknown): ScheduleEvent | 
 	tests.daysOfWeek = Array.isArray;
 	let record = withoutBadFields(value, tests);
 	const days = record.daysOfWeek as unknown[] | undefined;
-	if (days && !days.every(isWeekday)) record = { ...record, daysOfWeek: days.filter(isWeekday) };
+	if (days && !days.every(isWeekday)) {
+		const weekdays = days.filter(isWeekday);
+		// Of none of the seven days, a weekly entry would be shown on none.
+		if (weekdays.length === 0) return null;
+		record = { ...record, daysOfWeek: weekdays };
+	}
 	if (record.id === id) return record as unknown as ScheduleEvent;
 	return { ...(record as unknown as ScheduleEvent), id };
 }

@@ -88,23 +88,19 @@ describe('PersistentStore', () => {
 		expect(file.calls.filter((c) => c.cmd === 'plugin:store|load')).toHaveLength(1);
 	});
 
-	it('keeps the content aside under a timed name, numbered when taken, then empties the file', async () => {
+	it('keeps a copy of the content under a timed name, numbered when taken, and leaves the file as it was', async () => {
 		const file = createStoreStandIn({ ACT: 7, SEM: 5 });
 		setInvoke(file.invoke);
 		const store = new PersistentStore();
 		const at = new Date('2026-12-15T10:30:05.123Z');
-		expect(await store.setAside(at)).toBe('zelbora.json.corrupt-20261215T103005Z');
+		expect(await store.copyAside(at)).toBe('zelbora.json.corrupt-20261215T103005Z');
 		expect(file.contents('zelbora.json.corrupt-20261215T103005Z')).toEqual({ ACT: 7, SEM: 5 });
-		expect(file.contents()).toEqual({});
-		expect(await store.get('ACT')).toBeNull();
+		expect(file.contents()).toEqual({ ACT: 7, SEM: 5 });
 
 		await store.save('SEM', 'again');
-		expect(await store.setAside(at)).toBe('zelbora.json.corrupt-20261215T103005Z-1');
-		expect(file.contents('zelbora.json.corrupt-20261215T103005Z-1')).toEqual({ SEM: 'again' });
+		expect(await store.copyAside(at)).toBe('zelbora.json.corrupt-20261215T103005Z-1');
+		expect(file.contents('zelbora.json.corrupt-20261215T103005Z-1')).toEqual({ ACT: 7, SEM: 'again' });
 		expect(file.contents('zelbora.json.corrupt-20261215T103005Z')).toEqual({ ACT: 7, SEM: 5 });
-		// The kept copy is written before the file is emptied.
-		const order = file.calls.map((c) => `${c.cmd} ${c.args?.rid ?? ''}`);
-		expect(order.lastIndexOf('plugin:store|save 4')).toBeLessThan(order.lastIndexOf('plugin:store|clear 1'));
 	});
 
 	it('never opens a name that a file the shell could not read already holds', async () => {
@@ -112,17 +108,17 @@ describe('PersistentStore', () => {
 		file.addOtherFile('zelbora.json.corrupt-20261215T103005Z');
 		setInvoke(file.invoke);
 		const store = new PersistentStore();
-		expect(await store.setAside(new Date('2026-12-15T10:30:05Z'))).toBe('zelbora.json.corrupt-20261215T103005Z-1');
+		expect(await store.copyAside(new Date('2026-12-15T10:30:05Z'))).toBe('zelbora.json.corrupt-20261215T103005Z-1');
 		const opened = file.calls.filter((c) => c.cmd === 'plugin:store|load').map((c) => c.args?.path);
 		expect(opened).not.toContain('zelbora.json.corrupt-20261215T103005Z');
 	});
 
-	it('empties nothing when the kept copy cannot be written', async () => {
+	it('fails when the kept copy cannot be written', async () => {
 		const file = createStoreStandIn({ ACT: 7 });
 		file.failCommand('plugin:store|save', 'No space left on device');
 		setInvoke(file.invoke);
 		const store = new PersistentStore();
-		await expect(store.setAside()).rejects.toBe('No space left on device');
+		await expect(store.copyAside()).rejects.toBe('No space left on device');
 		expect(file.contents()).toEqual({ ACT: 7 });
 	});
 });

@@ -124,18 +124,9 @@ export class PersistentStore {
 	}
 
 	/**
-	 * Keeps the file's content under "<name>.corrupt-<UTC time>", as the shell
-	 * keeps a file it cannot parse, then empties the store; answers the name it
-	 * is kept under. The copy is written before anything is removed.
+	 * Writes a copy of the file's content under "<name>.corrupt-<UTC time>", the name the shell
+	 * keeps a file it cannot parse under, and answers that name.
 	 */
-	async setAside(at: Date = new Date()): Promise<string> {
-		const name = await this.copyAside(at);
-		await this.clearAll();
-		await invoke('plugin:store|save', { rid: (await this.opening()).rid });
-		return name;
-	}
-
-	/** Writes a copy of the file's content under the name `setAside` uses, and answers that name. */
 	async copyAside(at: Date = new Date()): Promise<string> {
 		const entries = await this.entries();
 		const base = `${this.path}.corrupt-${utcStamp(at)}`;
