@@ -13,13 +13,15 @@
 // Memory is the sum of the proportional set sizes (PSS) of the program and its
 // WebKit processes once the page has settled (loaded, entrance animations ended),
 // so shared pages count once.
-// The two programs alternate run by run. Cold runs start on fresh data and
-// cache folders; warm runs reuse the folders of a first, unmeasured run.
+// The program starts on an empty store, on the realistic one and on ten times it (lib/filled-store.mjs),
+// each compared with the bare window, and the filled stores with the empty one. The programs take
+// turns run by run. Cold runs start on fresh data and cache folders (holding only the store file);
+// warm runs reuse the folders of a first, unmeasured run.
 //
 //   ZELBORA_BIN   the program (default ../out/shell/zelbora)
 //   BARE_BIN      the bare window (default ../out/platform/bench/bare_webview_bench)
 //   RUNS          measured runs of each program per cache state (default 10)
-import { mkdtemp, mkdir, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 
@@ -27,6 +29,7 @@ import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
 import { childrenOf, descendantsOf, programPath, pssKiB, startDisplay, startDriver, stop } from '../lib/app.mjs';
+import { STORES } from '../lib/filled-store.mjs';
 import { median, spread } from '../lib/stats.mjs';
 
 const barePath = resolve(
@@ -34,6 +37,8 @@ const barePath = resolve(
 );
 const runs = Number(process.env.RUNS ?? 10);
 const TARGETS = { paint: 1.2, drawn: 1.5, pss: 1.3 };
+// The ten-times store beside the empty one, in time on screen and memory.
+const STORE_TARGET = 1.25;
 
 // Wall-clock start of a process in ms since the epoch: boot time plus the
 // process's start in clock ticks (100 per second on Linux).
@@ -103,14 +108,22 @@ const load = () => loadavg()[0].toFixed(1);
 
 const display = await startDisplay();
 const root = await mkdtemp(join(tmpdir(), 'zelbora-bench-'));
+// Name, binary, and the store file its data folder starts with (none for an empty store).
 const programs = [
-  ['zelbora', programPath],
-  ['bare', barePath],
+  ['zelbora', programPath, null],
+  ['realistic', programPath, JSON.stringify(STORES.realistic())],
+  ['tenfold', programPath, JSON.stringify(STORES.tenfold())],
+  ['bare', barePath, null],
 ];
 
-async function folders(name) {
+async function folders(name, store) {
   const home = join(root, name);
   await mkdir(join(home, 'runtime'), { recursive: true, mode: 0o700 });
+  if (store !== null) {
+    const dataDir = join(home, 'data', 'com.zelbora.planner');
+    await mkdir(dataDir, { recursive: true, mode: 0o700 });
+    await writeFile(join(dataDir, 'zelbora.json'), store, { mode: 0o600 });
+  }
   const env = {
     ...process.env,
     DISPLAY: display.display,
@@ -128,20 +141,20 @@ try {
   for (const state of ['cold', 'warm']) {
     const warmEnv = {};
     if (state === 'warm') {
-      for (const [name, binary] of programs) {
-        warmEnv[name] = await folders(`${name}-warm`);
+      for (const [name, binary, store] of programs) {
+        warmEnv[name] = await folders(`${name}-warm`, store);
         await measure(binary, warmEnv[name]);
       }
     }
     for (let run = 0; run < runs; run++) {
-      // Alternate which program goes first.
-      const order = run % 2 ? [...programs].reverse() : programs;
-      for (const [name, binary] of order) {
-        const env = state === 'warm' ? warmEnv[name] : await folders(`${name}-cold-${run}`);
+      // Turn which program goes first.
+      const order = [...programs.slice(run % programs.length), ...programs.slice(0, run % programs.length)];
+      for (const [name, binary, store] of order) {
+        const env = state === 'warm' ? warmEnv[name] : await folders(`${name}-cold-${run}`, store);
         const result = await measure(binary, env);
         (results[`${state} ${name}`] ??= []).push(result);
         console.log(
-          `${state} run ${String(run + 1).padStart(2)} ${name.padEnd(7)}` +
+          `${state} run ${String(run + 1).padStart(2)} ${name.padEnd(9)}` +
             ` page load ${result.load.toFixed(0).padStart(5)} ms  first paint ${result.paint.toFixed(0).padStart(5)} ms` +
             `  drawn ${result.drawn.toFixed(0).padStart(5)} ms  PSS ${(result.kib / 1024).toFixed(1).padStart(6)} MiB  load ${load()}`,
         );
@@ -161,16 +174,25 @@ for (const state of ['cold', 'warm']) {
     figures[name] = {};
     for (const key of ['load', 'paint', 'drawn', 'kib']) figures[name][key] = median(list.map((r) => r[key]));
     console.log(
-      `${state} ${name.padEnd(7)} page load ${figures[name].load.toFixed(0)} ms (${spread(list.map((r) => r.load))})` +
+      `${state} ${name.padEnd(9)} page load ${figures[name].load.toFixed(0)} ms (${spread(list.map((r) => r.load))})` +
         `  first paint ${figures[name].paint.toFixed(0)} ms (${spread(list.map((r) => r.paint))})` +
         `  drawn ${figures[name].drawn.toFixed(0)} ms (${spread(list.map((r) => r.drawn))})` +
         `  PSS ${(figures[name].kib / 1024).toFixed(1)} MiB`,
     );
   }
-  const ratio = (key) => figures.zelbora[key] / figures.bare[key];
-  console.log(
-    `${state} ratios  first paint ${ratio('paint').toFixed(2)} (target at most ${TARGETS.paint})` +
-      `  drawn ${ratio('drawn').toFixed(2)} (target at most ${TARGETS.drawn})` +
-      `  PSS ${ratio('kib').toFixed(2)} (target at most ${TARGETS.pss})`,
-  );
+  for (const name of ['zelbora', 'realistic', 'tenfold']) {
+    const ratio = (key) => figures[name][key] / figures.bare[key];
+    console.log(
+      `${state} ${name.padEnd(9)} / bare  first paint ${ratio('paint').toFixed(2)} (target at most ${TARGETS.paint})` +
+        `  drawn ${ratio('drawn').toFixed(2)} (target at most ${TARGETS.drawn})` +
+        `  PSS ${ratio('kib').toFixed(2)} (target at most ${TARGETS.pss})`,
+    );
+  }
+  for (const name of ['realistic', 'tenfold']) {
+    const ratio = (key) => figures[name][key] / figures.zelbora[key];
+    console.log(
+      `${state} ${name.padEnd(9)} / empty store  drawn ${ratio('drawn').toFixed(2)}  PSS ${ratio('kib').toFixed(2)}` +
+        ` (target for ten times the store at most ${STORE_TARGET} in both)`,
+    );
+  }
 }

@@ -1,68 +1,104 @@
 // The sections as the benchmarks visit them, and a timer in the page for a click until what it
-// changes is drawn. Over a launched program (lib/app.mjs) and its page helpers (lib/page.mjs).
+// changes is drawn and has stopped changing. Over a launched program (lib/app.mjs) and its page
+// helpers (lib/page.mjs).
 //
-//   const { app, page, timer } = await launchOnFilledStore()   // quit() the app after
-//   const timer = clickTimer(app, page);                        // over a program launched otherwise
-//   await timer.openSection('notas')        // { ms, steps }: click on the entry until its content is drawn
-//   await timer.floor()                     // { ms, steps }: click on a bench-only button changing one text
+//   const { app, page, timer } = await launchOnFilledStore(store)  // quit() the app after
+//   const timer = clickTimer(app, page);                             // over a program launched otherwise
+//   await timer.openSection('notas')   // click on the entry until its content is complete and drawn
+//   await timer.floor()                // click on a bench-only button changing one text
+//   await timer.after('focusout', content, busy, act)   // from another event of the page
 //
-// `steps` says where the time went, each in ms from the click: `inPlace` the content is in the
-// page, `update` the rendering update that draws it starts (the script's task has ended),
-// `updated` that update has ended (style, layout and the paint's recording), `ms` the frame is on
-// screen (its tiles painted and composited).
+// Both answer { ms, shownMs, longestGapMs, gapAfterShownMs }: `ms` from the click until the frame
+// after the last change of the page's content is on screen, with no change after it for a quiet
+// gap (QUIET_MS and QUIET_FRAMES); `shownMs` until the section's first element was drawn;
+// the longest time between two animation frames from the click to `ms`, and from `shownMs` on
+// (what a user sees stall while the section fills in, such as the scenarios being solved).
 //
-// "Drawn" is taken once the frame that shows the content is on screen: at the frame callback of the
-// rendering update after the one that drew it, since the page starts no rendering update until the
-// compositor has finished the previous frame (its tiles are painted off the main thread, so the end
-// of the drawing update itself comes before the frame). Each click waits until the previous visit's
-// slide-in has ended, so that no timing includes drawing another section's entrance.
+// A change drawn in a rendering update is on screen at the frame callback of the update after it:
+// the page starts no update until the compositor has finished the previous frame. Times are the
+// frame callbacks' timestamps. Changes that only a running clock makes (the dashboard's time and
+// countdown, each second) are not the section's content and are left out. A section counts as
+// complete only once it shows nothing still in progress (its `busy` selector matches nothing).
 
 import { launch } from './app.mjs';
 import { filledStore } from './filled-store.mjs';
 import { pageOf } from './page.mjs';
 
-/** Section id (the navigation's data-section), its address and an element only its content has, with the filled store. */
+/**
+ * Section id (the navigation's data-section), its address, an element only its content has with
+ * the filled stores, and what it shows while still working.
+ */
 export const SECTIONS = [
   { id: 'zelbora', path: '/', content: 'main .section .time-badge' },
   { id: 'horarios', path: '/horarios/', content: 'main .section [data-block-id]' },
-  { id: 'notas', path: '/notas/', content: 'main .section [data-escenario]' },
+  { id: 'notas', path: '/notas/', content: 'main .section [data-escenario]', busy: 'main .section [data-escenario] .spin' },
   { id: 'calendario', path: '/calendario/', content: 'main .section .cells [data-date]' },
   { id: 'pendientes', path: '/pendientes/', content: 'main .section [data-todo-id]' },
   { id: 'ramos', path: '/ramos/', content: 'main .section [data-course]' },
   { id: 'config', path: '/configuracion/', content: 'main .section #apariencia' },
 ];
 
-// Waits in the page for `check` to hold after the next click, then for the frame after it to be on screen.
-// The promise is kept on window so that the driver can click meanwhile.
+export const QUIET_MS = 300;
+export const QUIET_FRAMES = 6;
+// What a running clock changes every second; never a section's content.
+const TICKING = '.time-badge, .remaining, .starts, .track';
+
+// Arms a timer for the next click; its result is kept on window so that the driver can click meanwhile.
 const ARM = `
-  const [kind, arg] = arguments;
-  const check = kind === 'selector'
+  const [kind, arg, busy, quietMs, quietFrames, ticking, trigger] = arguments;
+  const shownNow = kind === 'selector'
     ? () => document.querySelector(arg) !== null
     : () => document.querySelector('[data-bench-floor] span')?.textContent === arg;
-  window.__benchTiming = new Promise((done) => {
-    addEventListener('click', () => {
+  const complete = () => shownNow() && !(busy && document.querySelector(busy));
+  const counts = (record) => {
+    const node = record.target.nodeType === Node.ELEMENT_NODE ? record.target : record.target.parentElement;
+    return !node?.closest(ticking);
+  };
+  window.__benchTiming = new Promise((done, fail) => {
+    addEventListener(trigger, () => {
       const start = performance.now();
-      const steps = {};
-      const at = () => performance.now() - start;
-      const drawn = () => {
-        steps.inPlace = at();
-        requestAnimationFrame(() => {
-          steps.update = at();
-          setTimeout(() => (steps.updated = at()));
-          requestAnimationFrame(() => {
-            // A quick compositor can start this update before the timer's task runs.
-            steps.updated ??= at();
-            done({ ms: at(), steps });
-          });
-        });
-      };
-      if (check()) return drawn();
-      const watch = new MutationObserver(() => {
-        if (!check()) return;
-        watch.disconnect();
-        drawn();
+      let changed = true;
+      let drawing = false;
+      let lastDrawn = null;
+      let lastChangeAt = start;
+      let shownAt = null;
+      let shownDrawing = false;
+      let previous = null;
+      let longestGap = 0;
+      let gapAfterShown = 0;
+      let quietFramesSeen = 0;
+      const watch = new MutationObserver((records) => {
+        if (!records.some(counts)) return;
+        changed = true;
+        lastChangeAt = performance.now();
       });
       watch.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+      const frame = (t) => {
+        if (previous !== null) {
+          const gap = t - previous;
+          longestGap = Math.max(longestGap, gap);
+          if (shownAt !== null) gapAfterShown = Math.max(gapAfterShown, gap);
+        }
+        previous = t;
+        // The update that ran after the previous callback drew what changed before it.
+        if (drawing) lastDrawn = t - start;
+        if (shownDrawing) { shownAt = t - start; shownDrawing = false; }
+        drawing = changed;
+        changed = false;
+        if (shownAt === null && drawing && shownNow()) shownDrawing = true;
+        quietFramesSeen = drawing ? 0 : quietFramesSeen + 1;
+        if (lastDrawn !== null && !drawing && quietFramesSeen >= quietFrames &&
+            performance.now() - lastChangeAt >= quietMs && complete()) {
+          watch.disconnect();
+          return done({ ms: lastDrawn, shownMs: shownAt ?? lastDrawn, longestGapMs: longestGap, gapAfterShownMs: gapAfterShown });
+        }
+        if (performance.now() - start > 60000) {
+          watch.disconnect();
+          return fail(new Error('the section never became complete and still'));
+        }
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
     }, { capture: true, once: true });
   });`;
 
@@ -86,7 +122,7 @@ const SETTLED = `
 
 const READ = `
   const done = arguments[arguments.length - 1];
-  window.__benchTiming.then((ms) => done(ms));`;
+  window.__benchTiming.then(done, (error) => done({ error: error.message }));`;
 
 // A fixed corner button whose click changes one text, drawn without the page's framework.
 const FLOOR_BUTTON = `
@@ -102,17 +138,27 @@ const FLOOR_BUTTON = `
 
 export function clickTimer(app, page) {
   const driver = () => app.driver;
-  const timed = async (kind, arg, click) => {
+  const timed = async (kind, arg, act, busy, trigger = 'click') => {
     await driver().executeScript(WATCH_ENTRANCES);
     await page.waitFor(() => driver().executeScript(SETTLED), 'the section kept sliding in');
-    await driver().executeScript(ARM, kind, arg);
-    await click();
-    return driver().executeAsyncScript(READ);
+    await driver().executeScript(ARM, kind, arg, busy ?? null, QUIET_MS, QUIET_FRAMES, TICKING, trigger);
+    await act();
+    const result = await driver().executeAsyncScript(READ);
+    if (result.error) throw new Error(result.error);
+    return result;
   };
   return {
     openSection(id) {
       const section = SECTIONS.find((s) => s.id === id);
-      return timed('selector', section.content, () => page.openSection(id));
+      return timed('selector', section.content, () => page.openSection(id), section.busy);
+    },
+
+    /**
+     * From the page's next `trigger` event (caught as it reaches the window), which `act` causes,
+     * until `content` exists, `busy` matches nothing and the page has stopped changing.
+     */
+    after(trigger, content, busy, act) {
+      return timed('selector', content, act, busy, trigger);
     },
 
     async floor() {
@@ -123,14 +169,14 @@ export function clickTimer(app, page) {
   };
 }
 
-/** The program launched on the filled store, with its page helpers and a click timer over them. */
-export async function launchOnFilledStore() {
+/** The program launched on a store (the filled one unless told), with its page helpers and a click timer over them. */
+export async function launchOnFilledStore(store = filledStore()) {
   const app = await launch();
   const page = pageOf(app);
   try {
     await page.frameReady();
     // Seeding restarts the program, so it runs on the filled store from its start.
-    await page.seedStore(filledStore());
+    await page.seedStore(store);
   } catch (error) {
     await app.quit();
     throw error;

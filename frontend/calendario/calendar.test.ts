@@ -2,7 +2,6 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { ScheduleEvent } from '$data';
 import { createDataLayer } from '../data/test/test-fixture';
 import {
-	cellEntries,
 	cellIcons,
 	dayEntries,
 	dayPanelOrder,
@@ -13,6 +12,7 @@ import {
 	listRows,
 	listTime,
 	monthCells,
+	monthEntries,
 	monthTitle,
 	shownEntries,
 	stepMonth,
@@ -88,11 +88,30 @@ describe('month cells', () => {
 
 	it('a cell lists the shown entries active on its day, five icons and "+n" beyond', () => {
 		const shown = Array.from({ length: 7 }, (_, i) => entry({ id: `e${i}`, date: '2026-06-15' }));
-		const cell = cellEntries(schedule, shown, '2026-06-15');
+		const byDate = monthEntries(schedule, shown, monthCells(2026, 6));
+		const cell = byDate.get('2026-06-15')!;
 		expect(cellIcons(cell).icons.map((e) => e.id)).toEqual(['e0', 'e1', 'e2', 'e3', 'e4']);
 		expect(cellIcons(cell).more).toBe('+2');
 		expect(cellIcons(cell.slice(0, 5)).more).toBe('');
-		expect(cellEntries(schedule, shown, '2026-06-16')).toEqual([]);
+		expect(byDate.get('2026-06-16')).toEqual([]);
+	});
+
+	it("each cell holds, in list order, exactly the shown entries active on its day", () => {
+		const shown = [
+			entry({ id: 'weekly-range', daysOfWeek: [1, 3], recurrenceStart: '2026-06-10', recurrenceEnd: '2026-06-24' }),
+			entry({ id: 'once', date: '2026-06-03' }),
+			entry({ id: 'weekly-open', daysOfWeek: [7] }),
+			entry({ id: 'both', date: '2026-06-02', daysOfWeek: [5], recurrenceEnd: '2026-06-12' }),
+			entry({ id: 'neighbour-month', date: '2026-07-05' }),
+			entry({ id: 'other-month', date: '2026-08-01' }),
+			entry({ id: 'twice-listed', daysOfWeek: [2, 2] })
+		];
+		const rows = monthCells(2026, 6);
+		const byDate = monthEntries(schedule, shown, rows);
+		for (const cell of rows.flat()) {
+			const expected = shown.filter((e) => schedule.isActiveOnDate(e, cell.date)).map((e) => e.id);
+			expect(byDate.get(cell.date)!.map((e) => e.id), cell.date).toEqual(expected);
+		}
 	});
 });
 

@@ -131,9 +131,31 @@ export function dayEntries(
 		.filter((e) => (ramoId === null || e.ramoId === ramoId) && (showHorarios || !!e.date));
 }
 
-/** The entries of one grid cell, in list order. */
-export function cellEntries(schedule: ScheduleReader, shown: ScheduleEvent[], date: string): ScheduleEvent[] {
-	return shown.filter((e) => schedule.isActiveOnDate(e, date));
+/**
+ * Each grid cell's entries, in list order, from one pass over the shown entries: a one-off entry
+ * goes to its own day's cell; only a weekly entry is checked against the cells of its weekdays.
+ */
+export function monthEntries(
+	schedule: Pick<ScheduleReader, 'isActiveOnDate'>,
+	shown: readonly ScheduleEvent[],
+	rows: readonly MonthCell[][]
+): Map<string, ScheduleEvent[]> {
+	const byDate = new Map<string, ScheduleEvent[]>();
+	for (const row of rows) for (const cell of row) byDate.set(cell.date, []);
+	for (const entry of shown) {
+		if (!isWeekly(entry)) {
+			if (entry.date !== undefined) byDate.get(entry.date)?.push(entry);
+			continue;
+		}
+		// Rows run Monday to Sunday, so a cell's place in its row is its ISO weekday less one.
+		for (const row of rows) {
+			row.forEach((cell, index) => {
+				const candidate = entry.date === cell.date || entry.daysOfWeek!.includes(index + 1);
+				if (candidate && schedule.isActiveOnDate(entry, cell.date)) byDate.get(cell.date)!.push(entry);
+			});
+		}
+	}
+	return byDate;
 }
 
 export const CELL_ICON_LIMIT = 5;

@@ -334,6 +334,34 @@ describe('overview batch', () => {
 		expect(state.currentResult).toBe(cachedResult);
 	});
 
+	test('answers that arrive before the page takes them in are drawn and stored together', async () => {
+		const store = storeOf(escenario('a'), escenario('b', { variableEntries: { C1: 2 } }), escenario('c'));
+		const manual = manualChannel();
+		const state = createSolvingState();
+		const waiting: (() => void)[] = [];
+		const solving = new ScenarioSolving(state, store, manual.channel, undefined, (apply) => waiting.push(apply));
+		solving.runOverviewBatch();
+		const before = state.results;
+		await manual.succeed(0, answer(true, 0.5));
+		await manual.fail(1, 'roto');
+		// Nothing shown or stored yet, and one taking-in asked for both answers.
+		expect([state.results, store.calls, waiting.length]).toEqual([before, [], 1]);
+		waiting.shift()!();
+		expect([...state.results]).toEqual([
+			['a', { feasible: true, probability: 0.5 }],
+			['b', null]
+		]);
+		expect(store.calls.map(([name, id]) => [name, id])).toEqual([
+			['setLastResult', 'a'],
+			['setLastHash', 'a']
+		]);
+		// A later answer asks for a taking-in of its own.
+		await manual.succeed(2, answer(false, 0));
+		expect(waiting.length).toBe(1);
+		waiting.shift()!();
+		expect(state.results.get('c')).toEqual({ feasible: false, probability: 0 });
+	});
+
 	test('without a worker the waiting cards read as failed', () => {
 		const store = storeOf(escenario('a'));
 		const state = createSolvingState();

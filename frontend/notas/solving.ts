@@ -91,9 +91,20 @@ export function solverText(escenario: Pick<Escenario, 'scriptRaw' | 'variableEnt
 	return lines.length === 0 ? escenario.scriptRaw : `${escenario.scriptRaw}\n${lines.join('\n')}`;
 }
 
+// What each rules text read as, kept across visits: the overview asks it of every scenario each
+// time answers arrive, and reading the rules is the costly part of that.
+const solvableRules = new Map<string, boolean>();
+const SOLVABLE_RULES_KEPT = 1000;
+
 /** Rules that are blank or hold no readable statement are never sent. */
 export function hasSolvableRules(scriptRaw: string): boolean {
-	return scriptRaw.trim() !== '' && parseRulesForDisplay(scriptRaw).length > 0;
+	let solvable = solvableRules.get(scriptRaw);
+	if (solvable === undefined) {
+		solvable = scriptRaw.trim() !== '' && parseRulesForDisplay(scriptRaw).length > 0;
+		if (solvableRules.size >= SOLVABLE_RULES_KEPT) solvableRules.clear();
+		solvableRules.set(scriptRaw, solvable);
+	}
+	return solvable;
 }
 
 /** The five fields of an answer that a scenario keeps. */
@@ -119,6 +130,16 @@ interface DetailRequest {
 	strategy: StrategyId;
 }
 
+interface OverviewAnswer {
+	reply: SolveReply;
+	escenarioId: string;
+	text: string;
+	strategy: string;
+}
+
+/** Runs `apply` later, once for all the answers that arrive meanwhile; at once unless the page says. */
+export type ApplyLater = (apply: () => void) => void;
+
 /**
  * One visit's solving: detail evaluations and overview batches share the client's request
  * numbering; the worker answers in the order posted.
@@ -126,12 +147,14 @@ interface DetailRequest {
 export class ScenarioSolving {
 	#pending: DetailRequest | null = null;
 	#latestRequestId = 0;
+	#arrived: OverviewAnswer[] = [];
 
 	constructor(
 		readonly state: SolvingState,
 		private readonly scenarios: ScenarioStore,
 		private readonly client: SolveChannel | null,
-		private readonly logError: (message: string) => void = (message) => console.error(message)
+		private readonly logError: (message: string) => void = (message) => console.error(message),
+		private readonly applyLater: ApplyLater = (apply) => apply()
 	) {}
 
 	/** Selects a scenario and shows its stored result at once; false when nothing changed. */
@@ -237,16 +260,27 @@ export class ScenarioSolving {
 			const reply = this.client.solve(text, strategy, escenario.id, (requestId) => {
 				this.#latestRequestId = requestId;
 			});
-			void reply.then((answer) => this.#acceptOverview(answer, escenario.id, text, strategy));
+			void reply.then((answer) => this.#acceptOverview({ reply: answer, escenarioId: escenario.id, text, strategy }));
 		}
 		this.state.results = results;
 	}
 
-	#acceptOverview(reply: SolveReply, escenarioId: string, text: string, strategy: string): void {
+	// Answers come one by one, a few milliseconds apart: the cards and the counts are drawn
+	// again once for all that arrived meanwhile, not once each.
+	#acceptOverview(answer: OverviewAnswer): void {
+		this.#arrived.push(answer);
+		if (this.#arrived.length === 1) this.applyLater(() => this.#applyOverview());
+	}
+
+	#applyOverview(): void {
+		const arrived = this.#arrived;
+		this.#arrived = [];
 		const results: OverviewResults = new Map(this.state.results);
-		if (reply.hasError) {
-			results.set(escenarioId, null);
-		} else {
+		for (const { reply, escenarioId, text, strategy } of arrived) {
+			if (reply.hasError) {
+				results.set(escenarioId, null);
+				continue;
+			}
 			const result = keptResult(reply.result);
 			results.set(escenarioId, { feasible: result.feasible, probability: result.probability });
 			this.scenarios.setLastResult(escenarioId, result);
