@@ -1,11 +1,21 @@
 // What the import dialog holds while it is open and what each of its controls does.
 import type { ScheduleEvent } from '$data';
-import { candidateDescription, toScheduleEvent, type ImportCandidate } from './mapping';
-import { NO_EVENTS, readIcsFile, WRONG_EXTENSION, type IcsFile } from './read-file';
+import { candidateDescription, toScheduleEvent, type ImportCandidate, type SkippedEvents } from './mapping';
+import { NO_EVENTS, readIcsBytes, readIcsFile, WRONG_EXTENSION, type IcsBytesReader, type IcsFile } from './read-file';
 
 const plural = (n: number) => (n === 1 ? '' : 's');
 export const foundHeading = (n: number) => `${n} evento${plural(n)} encontrado${plural(n)}`;
 export const importLabel = (n: number) => `Importar ${n} evento${plural(n)}`;
+
+/** What the file held that the list leaves out, and why; empty when nothing was. */
+export function skippedLine({ noUid, noDate }: SkippedEvents): string {
+	const parts: string[] = [];
+	if (noUid > 0) parts.push(`${noUid} evento${plural(noUid)} sin UID omitido${plural(noUid)}`);
+	if (noDate > 0) parts.push(`${noDate} evento${plural(noDate)} sin fecha legible omitido${plural(noDate)}`);
+	return parts.join(' · ');
+}
+
+const NOTHING_SKIPPED: SkippedEvents = { noUid: 0, noDate: 0 };
 
 /** One entry of the preview; only its selection changes while the dialog is open. */
 export class ImportEntry {
@@ -22,12 +32,20 @@ export class ImportDialogState {
 	selectedCount = $state(0);
 	fileName = $state('');
 	error = $state('');
+	/** The events of the chosen file that the list leaves out. */
+	skipped = $state.raw<SkippedEvents>(NOTHING_SKIPPED);
 	includeLocation = $state(true);
 	includeDescription = $state(true);
 	dragging = $state(false);
 	importing = $state(false);
 
-	constructor(private readonly year: () => number) {}
+	/** Counts the files chosen, so a file read after a later one was chosen is not shown. */
+	#choice = 0;
+
+	constructor(
+		private readonly year: () => number,
+		private readonly read: IcsBytesReader = readIcsBytes
+	) {}
 
 	get allSelected(): boolean {
 		return this.selectedCount === this.entries.length;
@@ -39,20 +57,24 @@ export class ImportDialogState {
 
 	async choose(file: IcsFile): Promise<void> {
 		if (this.importing) return;
+		const choice = ++this.#choice;
 		this.error = '';
+		this.skipped = NOTHING_SKIPPED;
 		let result;
 		try {
-			result = await readIcsFile(file, this.year());
+			result = await readIcsFile(file, this.year(), this.read);
 		} catch {
 			// A file that cannot be read at all leaves nothing to show.
-			this.show([]);
+			if (choice === this.#choice) this.show([]);
 			return;
 		}
+		if (choice !== this.#choice) return;
 		if ('error' in result && result.error === WRONG_EXTENSION) {
 			this.error = result.error;
 			return;
 		}
 		this.fileName = file.name;
+		this.skipped = result.skipped ?? NOTHING_SKIPPED;
 		if ('error' in result) {
 			// An unreadable calendar leaves the list as it was; an empty one empties it.
 			this.error = result.error;
@@ -64,9 +86,11 @@ export class ImportDialogState {
 
 	/** Back to the upload view. */
 	reset(): void {
+		this.#choice++;
 		this.show([]);
 		this.fileName = '';
 		this.error = '';
+		this.skipped = NOTHING_SKIPPED;
 	}
 
 	toggle(entry: ImportEntry): void {

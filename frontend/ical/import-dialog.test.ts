@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ScheduleEvent } from '$data';
 import { foundHeading, ImportDialogState, importLabel } from './import-dialog.svelte';
+import { readIcsBytes } from './read-file';
 
 const calendar = (...events: string[][]) =>
 	['BEGIN:VCALENDAR', ...events.flatMap((lines) => ['BEGIN:VEVENT', ...lines, 'END:VEVENT']), 'END:VCALENDAR'].join('\n');
@@ -75,6 +76,23 @@ describe('ImportDialogState', () => {
 		expect([a.selected, b.selected, state.selectedCount, state.allSelected, state.noneSelected]).toEqual([true, false, 1, false, false]);
 		state.toggle(a);
 		expect([state.selectedCount, state.noneSelected]).toEqual([0, true]);
+	});
+
+	it('shows the file chosen last when an earlier one is read after it', async () => {
+		const reads: (() => void)[] = [];
+		const state = new ImportDialogState(
+			() => 2026,
+			(bytes, year) => new Promise((done) => reads.push(() => done(readIcsBytes(bytes, year))))
+		);
+		const first = state.choose(file('primero.ics', two));
+		await Promise.resolve();
+		const second = state.choose(file('segundo.ics', calendar(['UID:z', 'DTSTART;VALUE=DATE:20260501'])));
+		await Promise.resolve();
+		reads[1]();
+		await second;
+		reads[0]();
+		await first;
+		expect([state.fileName, state.entries.map((e) => e.candidate.uid)]).toEqual(['segundo.ics', ['z']]);
 	});
 
 	it('"Cambiar archivo" returns to the upload view', async () => {

@@ -1,6 +1,6 @@
 // The whole road from a chosen file to the preview's candidates, with the texts the
 // dialog shows for each way it can fail.
-import { calendarCandidates, type ImportCandidate } from './mapping';
+import { readCalendar, type ImportCandidate, type SkippedEvents } from './mapping';
 import { parseICalendarBytes } from './reader';
 
 export interface IcsFile {
@@ -9,7 +9,11 @@ export interface IcsFile {
 	bytes: () => Promise<Uint8Array> | Uint8Array;
 }
 
-export type IcsReadResult = { error: string } | { candidates: ImportCandidate[] };
+/** What reading a file gave: its list, or the error to show; with the events it left out. */
+export type IcsReadResult = { error: string; skipped?: SkippedEvents } | { candidates: ImportCandidate[]; skipped: SkippedEvents };
+
+/** Reads a file's bytes into candidates: in place, or in a worker off the page's thread. */
+export type IcsBytesReader = (bytes: Uint8Array, year: number) => Promise<IcsReadResult> | IcsReadResult;
 
 export const WRONG_EXTENSION = 'El archivo debe ser .ics';
 export const NO_EVENTS = 'No se encontraron eventos en el archivo';
@@ -20,8 +24,8 @@ export const MAX_FILE_BYTES = 50 * 1024 * 1024;
 /** Reads bytes already in memory. */
 export function readIcsBytes(bytes: Uint8Array, year: number): IcsReadResult {
 	try {
-		const candidates = calendarCandidates(parseICalendarBytes(bytes), year);
-		return candidates.length === 0 ? { error: NO_EVENTS } : { candidates };
+		const { candidates, skipped } = readCalendar(parseICalendarBytes(bytes), year);
+		return candidates.length === 0 ? { error: NO_EVENTS, skipped } : { candidates, skipped };
 	} catch {
 		return { error: PARSE_FAILED };
 	}
@@ -31,8 +35,8 @@ export function readIcsBytes(bytes: Uint8Array, year: number): IcsReadResult {
  * Checks the name and size, then reads the file. A file whose bytes cannot be read at
  * all rejects, so the dialog can leave its list empty without a message.
  */
-export async function readIcsFile(file: IcsFile, year: number): Promise<IcsReadResult> {
+export async function readIcsFile(file: IcsFile, year: number, read: IcsBytesReader = readIcsBytes): Promise<IcsReadResult> {
 	if (!file.name.endsWith('.ics')) return { error: WRONG_EXTENSION };
 	if (file.size > MAX_FILE_BYTES) return { error: PARSE_FAILED };
-	return readIcsBytes(await file.bytes(), year);
+	return read(await file.bytes(), year);
 }

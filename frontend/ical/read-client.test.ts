@@ -1,0 +1,75 @@
+// The page's side of the calendar-file worker, over a stand-in that runs the worker's own
+// handler in this thread.
+import { describe, expect, it } from 'vitest';
+import { IcsReadClient } from './read-client';
+import { answerReadRequest } from './read-protocol';
+import { ReadWorkerStandIn } from './test/read-worker-stand-in';
+
+const calendar = (...uids: string[]) =>
+	new TextEncoder().encode(['BEGIN:VCALENDAR', ...uids.flatMap((uid) => ['BEGIN:VEVENT', `UID:${uid}`, 'DTSTART;VALUE=DATE:20260401', 'END:VEVENT']), 'END:VCALENDAR'].join('\r\n'));
+const uids = (result: unknown) => (result as { candidates: { uid: string }[] }).candidates.map((c) => c.uid);
+
+describe('IcsReadClient', () => {
+	it('starts one worker at the first read, moves the bytes there and answers each read with its own reply', async () => {
+		const workers: ReadWorkerStandIn[] = [];
+		const client = new IcsReadClient(() => (workers.push(new ReadWorkerStandIn({ held: true })), workers.at(-1)!));
+		expect(workers).toHaveLength(0);
+		const bytes = calendar('a');
+		const first = client.read(bytes, 2026);
+		const second = client.read(calendar('b', 'c'), 2026);
+		expect(bytes.byteLength).toBe(0);
+		expect(workers).toHaveLength(1);
+		workers[0].deliver([2, 1]);
+		expect([uids(await first), uids(await second)]).toEqual([['a'], ['b', 'c']]);
+		expect(workers[0].received.map((r) => [r.requestId, r.year])).toEqual([[1, 2026], [2, 2026]]);
+	});
+
+	it('copies a view over part of a buffer instead of moving the whole buffer', async () => {
+		const client = new IcsReadClient(() => new ReadWorkerStandIn());
+		const whole = new Uint8Array([...calendar('a'), 0, 0]);
+		const part = whole.subarray(0, whole.length - 2);
+		expect(uids(await client.read(part, 2026))).toEqual(['a']);
+		expect(whole.byteLength).toBe(part.length + 2);
+	});
+
+	it('ends every waiting read as an unreadable file when the worker fails, and starts a new one for the next', async () => {
+		const workers: ReadWorkerStandIn[] = [];
+		const client = new IcsReadClient(() => (workers.push(new ReadWorkerStandIn({ held: true })), workers.at(-1)!));
+		const waiting = [client.read(calendar('a'), 2026), client.read(calendar('b'), 2026)];
+		workers[0].fail();
+		expect(await Promise.all(waiting)).toEqual([{ error: 'Error al parsear el archivo .ics' }, { error: 'Error al parsear el archivo .ics' }]);
+		expect(workers[0].terminated).toBe(true);
+		const next = client.read(calendar('c'), 2026);
+		expect(workers).toHaveLength(2);
+		workers[1].deliver();
+		expect(uids(await next)).toEqual(['c']);
+	});
+
+	it('ends waiting reads and the worker on terminate', async () => {
+		const worker = new ReadWorkerStandIn({ held: true });
+		const client = new IcsReadClient(() => worker);
+		const waiting = client.read(calendar('a'), 2026);
+		client.terminate();
+		expect(await waiting).toEqual({ error: 'Error al parsear el archivo .ics' });
+		expect(worker.terminated).toBe(true);
+	});
+});
+
+describe('the worker handler', () => {
+	it.each([null, 'texto', { requestId: 3, bytes: 'BEGIN:VCALENDAR', year: 2026 }, { requestId: 4, bytes: new Uint8Array(), year: 'x' }])(
+		'answers a message that is not a request as an unreadable file: %o',
+		(message) => {
+			expect(answerReadRequest(message).result).toEqual({ error: 'Error al parsear el archivo .ics' });
+		}
+	);
+
+	it('reads the year it is given and reports what it left out', () => {
+		const bytes = new TextEncoder().encode(
+			['BEGIN:VCALENDAR', 'BEGIN:VEVENT', 'UID:y', 'DTSTART;VALUE=DATE:20190520', 'RRULE:FREQ=YEARLY', 'END:VEVENT', 'BEGIN:VEVENT', 'DTSTART:20260401', 'END:VEVENT', 'END:VCALENDAR'].join('\n')
+		);
+		expect(answerReadRequest({ requestId: 7, bytes, year: 2031 })).toEqual({
+			requestId: 7,
+			result: { candidates: [{ uid: 'y', title: '', category: 'book', selected: true, date: '2031-05-20' }], skipped: { noUid: 1, noDate: 0 } }
+		});
+	});
+});

@@ -1,0 +1,66 @@
+// The page's side of the calendar-file worker.
+import { PARSE_FAILED, type IcsReadResult } from './read-file';
+import type { ReadReply, ReadRequest } from './read-protocol';
+
+/** What the client needs of a worker. */
+export interface ReadWorker {
+	onmessage: ((event: MessageEvent<ReadReply>) => void) | null;
+	onerror: ((event: ErrorEvent) => void) | null;
+	postMessage(request: ReadRequest, transfer: Transferable[]): void;
+	terminate(): void;
+}
+
+/**
+ * Reads files in one worker, started at the first read and kept until `terminate`. Each read
+ * resolves once with its reply; should the worker itself fail, every read waiting on it ends as
+ * an unreadable file and the next read starts a new worker.
+ */
+export class IcsReadClient {
+	#worker: ReadWorker | null = null;
+	#nextRequestId = 0;
+	#pending = new Map<number, (result: IcsReadResult) => void>();
+
+	constructor(private readonly spawn: () => ReadWorker) {}
+
+	/**
+	 * Hands the bytes to the worker. A view over its whole buffer is moved there, not copied,
+	 * and is empty here after; a view over part of a buffer goes as a copy.
+	 */
+	read(bytes: Uint8Array, year: number): Promise<IcsReadResult> {
+		const worker = this.#started();
+		const requestId = ++this.#nextRequestId;
+		const own = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
+		return new Promise((resolve) => {
+			this.#pending.set(requestId, resolve);
+			worker.postMessage({ requestId, bytes: own, year }, [own.buffer]);
+		});
+	}
+
+	terminate(): void {
+		this.#worker?.terminate();
+		this.#worker = null;
+		this.#failAll();
+	}
+
+	#started(): ReadWorker {
+		if (this.#worker) return this.#worker;
+		const worker = this.spawn();
+		worker.onmessage = (event) => {
+			const settle = this.#pending.get(event.data.requestId);
+			this.#pending.delete(event.data.requestId);
+			settle?.(event.data.result);
+		};
+		worker.onerror = () => {
+			worker.terminate();
+			if (this.#worker === worker) this.#worker = null;
+			this.#failAll();
+		};
+		this.#worker = worker;
+		return worker;
+	}
+
+	#failAll(): void {
+		for (const settle of this.#pending.values()) settle({ error: PARSE_FAILED });
+		this.#pending.clear();
+	}
+}

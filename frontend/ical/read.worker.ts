@@ -1,0 +1,7 @@
+/// <reference lib="webworker" />
+// Reads calendar files off the page's thread, so a big file never stops the window drawing.
+import { answerReadRequest } from './read-protocol';
+
+declare const self: DedicatedWorkerGlobalScope;
+
+self.onmessage = (event) => self.postMessage(answerReadRequest(event.data));
