@@ -2,7 +2,7 @@
 // handler in this thread.
 import { describe, expect, it } from 'vitest';
 import { IcsReadClient } from './read-client';
-import { answerReadRequest } from './read-protocol';
+import { answerReadRequest, PART_SIZE } from './read-protocol';
 import { ReadWorkerStandIn } from './test/read-worker-stand-in';
 
 const calendar = (...uids: string[]) =>
@@ -22,6 +22,16 @@ describe('IcsReadClient', () => {
 		workers[0].deliver([2, 1]);
 		expect([uids(await first), uids(await second)]).toEqual([['a'], ['b', 'c']]);
 		expect(workers[0].received.map((r) => [r.requestId, r.year])).toEqual([[1, 2026], [2, 2026]]);
+	});
+
+	it('puts a long list back together from its parts, with another read answered before it', async () => {
+		const worker = new ReadWorkerStandIn({ held: true });
+		const client = new IcsReadClient(() => worker);
+		const ids = Array.from({ length: PART_SIZE * 2 + 1 }, (_, i) => `e${i}`);
+		const long = client.read(calendar(...ids), 2026);
+		const short = client.read(calendar('x'), 2026);
+		worker.deliver([2, 1]);
+		expect([uids(await long), uids(await short)]).toEqual([ids, ['x']]);
 	});
 
 	it('copies a view over part of a buffer instead of moving the whole buffer', async () => {
@@ -59,7 +69,7 @@ describe('the worker handler', () => {
 	it.each([null, 'texto', { requestId: 3, bytes: 'BEGIN:VCALENDAR', year: 2026 }, { requestId: 4, bytes: new Uint8Array(), year: 'x' }])(
 		'answers a message that is not a request as an unreadable file: %o',
 		(message) => {
-			expect(answerReadRequest(message).result).toEqual({ error: 'Error al parsear el archivo .ics' });
+			expect(answerReadRequest(message)).toEqual([{ requestId: expect.any(Number), result: { error: 'Error al parsear el archivo .ics' } }]);
 		}
 	);
 
@@ -67,9 +77,18 @@ describe('the worker handler', () => {
 		const bytes = new TextEncoder().encode(
 			['BEGIN:VCALENDAR', 'BEGIN:VEVENT', 'UID:y', 'DTSTART;VALUE=DATE:20190520', 'RRULE:FREQ=YEARLY', 'END:VEVENT', 'BEGIN:VEVENT', 'DTSTART:20260401', 'END:VEVENT', 'END:VCALENDAR'].join('\n')
 		);
-		expect(answerReadRequest({ requestId: 7, bytes, year: 2031 })).toEqual({
-			requestId: 7,
-			result: { candidates: [{ uid: 'y', title: '', category: 'book', selected: true, date: '2031-05-20' }], skipped: { noUid: 1, noDate: 0 } }
-		});
+		expect(answerReadRequest({ requestId: 7, bytes, year: 2031 })).toEqual([
+			{
+				requestId: 7,
+				result: { candidates: [{ uid: 'y', title: '', category: 'book', selected: true, date: '2031-05-20' }], skipped: { noUid: 1, noDate: 0 } }
+			}
+		]);
+	});
+
+	it('sends a long list in parts, the result last with the rest', () => {
+		const ids = Array.from({ length: PART_SIZE * 2 + 5 }, (_, i) => `e${i}`);
+		const replies = answerReadRequest({ requestId: 1, bytes: calendar(...ids), year: 2026 });
+		expect(replies.map((r) => ('part' in r ? r.part.length : (r.result as { candidates: unknown[] }).candidates.length))).toEqual([PART_SIZE, PART_SIZE, 5]);
+		expect(replies.flatMap((r) => uids('part' in r ? { candidates: r.part } : r.result))).toEqual(ids);
 	});
 });

@@ -1,6 +1,7 @@
 // The page's side of the calendar-file worker.
 import { PARSE_FAILED, type IcsReadResult } from './read-file';
-import type { ReadReply, ReadRequest } from './read-protocol';
+import { joinParts, type ReadReply, type ReadRequest } from './read-protocol';
+import type { ImportCandidate } from './mapping';
 
 /** What the client needs of a worker. */
 export interface ReadWorker {
@@ -18,7 +19,7 @@ export interface ReadWorker {
 export class IcsReadClient {
 	#worker: ReadWorker | null = null;
 	#nextRequestId = 0;
-	#pending = new Map<number, (result: IcsReadResult) => void>();
+	#pending = new Map<number, { parts: ImportCandidate[][]; settle: (result: IcsReadResult) => void }>();
 
 	constructor(private readonly spawn: () => ReadWorker) {}
 
@@ -31,8 +32,8 @@ export class IcsReadClient {
 		const requestId = ++this.#nextRequestId;
 		const own = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
 		return new Promise((resolve) => {
-			this.#pending.set(requestId, resolve);
-			worker.postMessage({ requestId, bytes: own, year }, [own.buffer]);
+			this.#pending.set(requestId, { parts: [], settle: resolve });
+			worker.postMessage({ requestId, bytes: own, year }, [own.buffer as ArrayBuffer]);
 		});
 	}
 
@@ -45,10 +46,15 @@ export class IcsReadClient {
 	#started(): ReadWorker {
 		if (this.#worker) return this.#worker;
 		const worker = this.spawn();
-		worker.onmessage = (event) => {
-			const settle = this.#pending.get(event.data.requestId);
-			this.#pending.delete(event.data.requestId);
-			settle?.(event.data.result);
+		worker.onmessage = ({ data: reply }) => {
+			const pending = this.#pending.get(reply.requestId);
+			if (!pending) return;
+			if ('part' in reply) {
+				pending.parts.push(reply.part);
+				return;
+			}
+			this.#pending.delete(reply.requestId);
+			pending.settle(joinParts(pending.parts, reply.result));
 		};
 		worker.onerror = () => {
 			worker.terminate();
@@ -60,7 +66,7 @@ export class IcsReadClient {
 	}
 
 	#failAll(): void {
-		for (const settle of this.#pending.values()) settle({ error: PARSE_FAILED });
+		for (const { settle } of this.#pending.values()) settle({ error: PARSE_FAILED });
 		this.#pending.clear();
 	}
 }

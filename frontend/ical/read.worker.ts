@@ -4,4 +4,6 @@ import { answerReadRequest } from './read-protocol';
 
 declare const self: DedicatedWorkerGlobalScope;
 
-self.onmessage = (event) => self.postMessage(answerReadRequest(event.data));
+self.onmessage = (event) => {
+	for (const reply of answerReadRequest(event.data)) self.postMessage(reply);
+};

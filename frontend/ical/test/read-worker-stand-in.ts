@@ -17,14 +17,15 @@ export class ReadWorkerStandIn implements ReadWorker {
 		if (this.terminated) return;
 		const moved = structuredClone(request, { transfer });
 		this.received.push(moved);
-		const reply = structuredClone(answerReadRequest(moved));
-		if (this.options.held) this.#held.push(reply);
-		else setTimeout(() => this.#send(reply), 0);
+		for (const reply of structuredClone(answerReadRequest(moved))) {
+			if (this.options.held) this.#held.push(reply);
+			else setTimeout(() => this.#send(reply), 0);
+		}
 	}
 
-	/** Sends the held replies, the given order of their requests' ids or else in arrival order. */
+	/** Sends the held replies, those of the given requests' ids in that order or else all in arrival order. */
 	deliver(order?: number[]): void {
-		const replies = order ? order.map((id) => this.#held.find((r) => r.requestId === id)!) : [...this.#held];
+		const replies = order ? order.flatMap((id) => this.#held.filter((r) => r.requestId === id)) : [...this.#held];
 		this.#held.length = 0;
 		for (const reply of replies) this.#send(reply);
 	}
