@@ -1,7 +1,8 @@
 // What the import dialog holds while it is open and what each of its controls does.
 import type { ScheduleEvent } from '$data';
+import { SvelteSet } from 'svelte/reactivity';
 import { candidateDescription, toScheduleEvent, type ImportCandidate, type SkippedEvents } from './mapping';
-import { NO_EVENTS, readIcsBytes, readIcsFile, WRONG_EXTENSION, type IcsBytesReader, type IcsFile } from './read-file';
+import { NO_EVENTS, readIcsContent, readIcsFile, WRONG_EXTENSION, type IcsFile, type IcsReader } from './read-file';
 
 const plural = (n: number) => (n === 1 ? '' : 's');
 export const foundHeading = (n: number) => `${n} evento${plural(n)} encontrado${plural(n)}`;
@@ -17,18 +18,39 @@ export function skippedLine({ noUid, noDate }: SkippedEvents): string {
 
 const NOTHING_SKIPPED: SkippedEvents = { noUid: 0, noDate: 0 };
 
-/** One entry of the preview; only its selection changes while the dialog is open. */
+/**
+ * One entry of the preview; only its selection changes while the dialog is open. The
+ * selections live in one set of the entries left out, so a list of thousands costs no state
+ * per entry: an entry's own state is made when a card that shows it first reads it.
+ */
 export class ImportEntry {
-	selected = $state(true);
+	constructor(
+		readonly candidate: ImportCandidate,
+		private readonly unselected: SvelteSet<ImportEntry>
+	) {}
 
-	constructor(readonly candidate: ImportCandidate) {
-		this.selected = candidate.selected;
+	get selected(): boolean {
+		return !this.unselected.has(this);
 	}
+
+	set selected(selected: boolean) {
+		if (selected) this.unselected.delete(this);
+		else this.unselected.add(this);
+	}
+}
+
+/** Resolves after the next frame is drawn; in a test without frames, after the current task. */
+function afterNextFrame(): Promise<void> {
+	return new Promise((done) => {
+		if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(done, 0));
+		else setTimeout(done, 0);
+	});
 }
 
 export class ImportDialogState {
 	// Not deeply observed: a toggle changes one entry's own state, never the list.
 	entries = $state.raw<ImportEntry[]>([]);
+	readonly #unselected = new SvelteSet<ImportEntry>();
 	selectedCount = $state(0);
 	fileName = $state('');
 	error = $state('');
@@ -44,7 +66,7 @@ export class ImportDialogState {
 
 	constructor(
 		private readonly year: () => number,
-		private readonly read: IcsBytesReader = readIcsBytes
+		private readonly read: IcsReader = readIcsContent
 	) {}
 
 	get allSelected(): boolean {
@@ -99,7 +121,8 @@ export class ImportDialogState {
 	}
 
 	selectAll(selected: boolean): void {
-		for (const entry of this.entries) entry.selected = selected;
+		if (selected) this.#unselected.clear();
+		else for (const entry of this.entries) this.#unselected.add(entry);
 		this.selectedCount = selected ? this.entries.length : 0;
 	}
 
@@ -110,13 +133,17 @@ export class ImportDialogState {
 
 	/**
 	 * Hands every selected entry, in list order, to `addAll` as one change, so the import is
-	 * stored whole or not at all; runs once even when pressed again meanwhile.
+	 * stored whole or not at all; runs once even when pressed again meanwhile. The work is
+	 * spread over frames: "Importando..." is drawn before it starts, and the page under the
+	 * dialog draws the new events before the dialog closes, so neither waits on the other.
 	 */
 	async importSelected(addAll: (events: ScheduleEvent[]) => unknown, onDone: () => void): Promise<void> {
 		if (this.importing || this.selectedCount === 0) return;
 		this.importing = true;
 		try {
+			await afterNextFrame();
 			await addAll(this.entries.filter((entry) => entry.selected).map((entry) => toScheduleEvent(entry.candidate, this)));
+			await afterNextFrame();
 		} finally {
 			this.importing = false;
 		}
@@ -124,7 +151,9 @@ export class ImportDialogState {
 	}
 
 	private show(candidates: ImportCandidate[]): void {
-		this.entries = candidates.map((candidate) => new ImportEntry(candidate));
-		this.selectedCount = this.entries.filter((entry) => entry.selected).length;
+		this.#unselected.clear();
+		this.entries = candidates.map((candidate) => new ImportEntry(candidate, this.#unselected));
+		for (const entry of this.entries) if (!entry.candidate.selected) this.#unselected.add(entry);
+		this.selectedCount = this.entries.length - this.#unselected.size;
 	}
 }

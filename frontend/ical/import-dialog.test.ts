@@ -7,7 +7,7 @@ const calendar = (...events: string[][]) =>
 	['BEGIN:VCALENDAR', ...events.flatMap((lines) => ['BEGIN:VEVENT', ...lines, 'END:VEVENT']), 'END:VCALENDAR'].join('\n');
 const file = (name: string, text: string) => {
 	const bytes = new TextEncoder().encode(text);
-	return { name, size: bytes.length, bytes: () => bytes };
+	return { name, size: bytes.length, content: () => bytes };
 };
 const two = calendar(
 	['UID:a', 'SUMMARY:Cálculo', 'DTSTART:20260302T083000', 'DTEND:20260302T100000', 'RRULE:FREQ=WEEKLY;BYDAY=MO', 'LOCATION:Sala 1', 'DESCRIPTION:Guía'],
@@ -28,7 +28,7 @@ describe('texts', () => {
 describe('ImportDialogState', () => {
 	it('refuses a wrong ending without reading, and clears the error with the next file', async () => {
 		const state = new ImportDialogState(() => 2026);
-		await state.choose({ name: 'horario.ICS', size: 1, bytes: () => { throw new Error('read'); } });
+		await state.choose({ name: 'horario.ICS', size: 1, content: () => { throw new Error('read'); } });
 		expect(state.error).toBe('El archivo debe ser .ics');
 		await state.choose(file('horario.ics', two));
 		expect(state.error).toBe('');
@@ -40,7 +40,7 @@ describe('ImportDialogState', () => {
 		const state = new ImportDialogState(() => 2026);
 		await state.choose(file('vacio.ics', calendar(['SUMMARY:x'])));
 		expect(state.error).toBe('No se encontraron eventos en el archivo');
-		await state.choose({ name: 'roto.ics', size: 1, bytes: () => Promise.reject(new Error('gone')) });
+		await state.choose({ name: 'roto.ics', size: 1, content: () => Promise.reject(new Error('gone')) });
 		expect([state.error, state.entries]).toEqual(['', []]);
 	});
 

@@ -218,7 +218,7 @@ describe('malformed dates', () => {
 describe('readIcsFile', () => {
 	const file = (name: string, text: string) => {
 		const bytes = new TextEncoder().encode(text);
-		return { name, size: bytes.length, bytes: () => bytes };
+		return { name, size: bytes.length, content: () => bytes };
 	};
 
 	it.each([
@@ -233,7 +233,7 @@ describe('readIcsFile', () => {
 
 	it('does not read a file over the size cap', async () => {
 		let read = false;
-		const huge = { name: 'grande.ics', size: MAX_FILE_BYTES + 1, bytes: () => ((read = true), new Uint8Array()) };
+		const huge = { name: 'grande.ics', size: MAX_FILE_BYTES + 1, content: () => ((read = true), new Uint8Array()) };
 		expect(await readIcsFile(huge, 2026)).toEqual({ error: 'Error al parsear el archivo .ics' });
 		expect(read).toBe(false);
 	});

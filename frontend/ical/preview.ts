@@ -11,7 +11,7 @@ if (!path) {
 	process.exit(2);
 }
 const name = basename(path);
-const result = await readIcsFile({ name, size: statSync(path).size, bytes: () => new Uint8Array(readFileSync(path)) }, new Date().getFullYear());
+const result = await readIcsFile({ name, size: statSync(path).size, content: () => new Uint8Array(readFileSync(path)) }, new Date().getFullYear());
 const candidates = 'candidates' in result ? result.candidates : [];
 const count = candidates.length;
 const plural = count === 1 ? '' : 's';

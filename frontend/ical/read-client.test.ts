@@ -1,7 +1,7 @@
 // The page's side of the calendar-file worker, over a stand-in that runs the worker's own
 // handler in this thread.
 import { describe, expect, it } from 'vitest';
-import { IcsReadClient } from './read-client';
+import { IcsReadClient, type ReadWorker } from './read-client';
 import { answerReadRequest, PART_SIZE } from './read-protocol';
 import { ReadWorkerStandIn } from './test/read-worker-stand-in';
 
@@ -19,7 +19,7 @@ describe('IcsReadClient', () => {
 		const second = client.read(calendar('b', 'c'), 2026);
 		expect(bytes.byteLength).toBe(0);
 		expect(workers).toHaveLength(1);
-		workers[0].deliver([2, 1]);
+		await workers[0].deliver([2, 1]);
 		expect([uids(await first), uids(await second)]).toEqual([['a'], ['b', 'c']]);
 		expect(workers[0].received.map((r) => [r.requestId, r.year])).toEqual([[1, 2026], [2, 2026]]);
 	});
@@ -30,8 +30,26 @@ describe('IcsReadClient', () => {
 		const ids = Array.from({ length: PART_SIZE * 2 + 1 }, (_, i) => `e${i}`);
 		const long = client.read(calendar(...ids), 2026);
 		const short = client.read(calendar('x'), 2026);
-		worker.deliver([2, 1]);
+		await worker.deliver([2, 1]);
 		expect([uids(await long), uids(await short)]).toEqual([ids, ['x']]);
+	});
+
+	it('hands a file to the worker to load there, and rejects one that cannot be loaded', async () => {
+		const worker = new ReadWorkerStandIn();
+		const client = new IcsReadClient(() => worker);
+		const file = new Blob([calendar('a', 'b')]);
+		expect(uids(await client.read(file, 2026))).toEqual(['a', 'b']);
+		expect(worker.received[0].content).toBeInstanceOf(Blob);
+		const broken = Object.assign(new Blob(['x']), { arrayBuffer: () => Promise.reject(new Error('gone')) });
+		const replies = await answerReadRequest({ requestId: 5, content: broken, year: 2026 });
+		expect(replies).toEqual([{ requestId: 5, unreadable: true }]);
+		const answering: ReadWorker = {
+			onmessage: null,
+			onerror: null,
+			postMessage: (request) => setTimeout(() => answering.onmessage?.(new MessageEvent('message', { data: { ...replies[0], requestId: request.requestId } }))),
+			terminate: () => {}
+		};
+		await expect(new IcsReadClient(() => answering).read(broken, 2026)).rejects.toThrow();
 	});
 
 	it('copies a view over part of a buffer instead of moving the whole buffer', async () => {
@@ -51,7 +69,7 @@ describe('IcsReadClient', () => {
 		expect(workers[0].terminated).toBe(true);
 		const next = client.read(calendar('c'), 2026);
 		expect(workers).toHaveLength(2);
-		workers[1].deliver();
+		await workers[1].deliver();
 		expect(uids(await next)).toEqual(['c']);
 	});
 
@@ -66,18 +84,18 @@ describe('IcsReadClient', () => {
 });
 
 describe('the worker handler', () => {
-	it.each([null, 'texto', { requestId: 3, bytes: 'BEGIN:VCALENDAR', year: 2026 }, { requestId: 4, bytes: new Uint8Array(), year: 'x' }])(
+	it.each([null, 'texto', { requestId: 3, content: 'BEGIN:VCALENDAR', year: 2026 }, { requestId: 4, content: new Uint8Array(), year: 'x' }])(
 		'answers a message that is not a request as an unreadable file: %o',
-		(message) => {
-			expect(answerReadRequest(message)).toEqual([{ requestId: expect.any(Number), result: { error: 'Error al parsear el archivo .ics' } }]);
+		async (message) => {
+			expect(await answerReadRequest(message)).toEqual([{ requestId: expect.any(Number), result: { error: 'Error al parsear el archivo .ics' } }]);
 		}
 	);
 
-	it('reads the year it is given and reports what it left out', () => {
+	it('reads the year it is given and reports what it left out', async () => {
 		const bytes = new TextEncoder().encode(
 			['BEGIN:VCALENDAR', 'BEGIN:VEVENT', 'UID:y', 'DTSTART;VALUE=DATE:20190520', 'RRULE:FREQ=YEARLY', 'END:VEVENT', 'BEGIN:VEVENT', 'DTSTART:20260401', 'END:VEVENT', 'END:VCALENDAR'].join('\n')
 		);
-		expect(answerReadRequest({ requestId: 7, bytes, year: 2031 })).toEqual([
+		expect(await answerReadRequest({ requestId: 7, content: bytes, year: 2031 })).toEqual([
 			{
 				requestId: 7,
 				result: { candidates: [{ uid: 'y', title: '', category: 'book', selected: true, date: '2031-05-20' }], skipped: { noUid: 1, noDate: 0 } }
@@ -85,9 +103,9 @@ describe('the worker handler', () => {
 		]);
 	});
 
-	it('sends a long list in parts, the result last with the rest', () => {
+	it('sends a long list in parts, the result last with the rest', async () => {
 		const ids = Array.from({ length: PART_SIZE * 2 + 5 }, (_, i) => `e${i}`);
-		const replies = answerReadRequest({ requestId: 1, bytes: calendar(...ids), year: 2026 });
+		const replies = await answerReadRequest({ requestId: 1, content: calendar(...ids), year: 2026 });
 		expect(replies.map((r) => ('part' in r ? r.part.length : (r.result as { candidates: unknown[] }).candidates.length))).toEqual([PART_SIZE, PART_SIZE, 5]);
 		expect(replies.flatMap((r) => uids('part' in r ? { candidates: r.part } : r.result))).toEqual(ids);
 	});

@@ -1,5 +1,5 @@
 // The page's side of the calendar-file worker.
-import { PARSE_FAILED, type IcsReadResult } from './read-file';
+import { PARSE_FAILED, type IcsContent, type IcsReadResult } from './read-file';
 import { joinParts, type ReadReply, type ReadRequest } from './read-protocol';
 import type { ImportCandidate } from './mapping';
 
@@ -19,21 +19,26 @@ export interface ReadWorker {
 export class IcsReadClient {
 	#worker: ReadWorker | null = null;
 	#nextRequestId = 0;
-	#pending = new Map<number, { parts: ImportCandidate[][]; settle: (result: IcsReadResult) => void }>();
+	#pending = new Map<number, { parts: ImportCandidate[][]; settle: (result: IcsReadResult) => void; fail: () => void }>();
 
 	constructor(private readonly spawn: () => ReadWorker) {}
 
 	/**
-	 * Hands the bytes to the worker. A view over its whole buffer is moved there, not copied,
-	 * and is empty here after; a view over part of a buffer goes as a copy.
+	 * Hands a file to the worker, which loads it there; a file that cannot be loaded rejects.
+	 * Bytes over their whole buffer are moved there, not copied, and are empty here after;
+	 * a view over part of a buffer goes as a copy.
 	 */
-	read(bytes: Uint8Array, year: number): Promise<IcsReadResult> {
+	read(content: IcsContent, year: number): Promise<IcsReadResult> {
 		const worker = this.#started();
 		const requestId = ++this.#nextRequestId;
-		const own = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
-		return new Promise((resolve) => {
-			this.#pending.set(requestId, { parts: [], settle: resolve });
-			worker.postMessage({ requestId, bytes: own, year }, [own.buffer as ArrayBuffer]);
+		let transfer: Transferable[] = [];
+		if (content instanceof Uint8Array) {
+			if (content.byteOffset !== 0 || content.byteLength !== content.buffer.byteLength) content = content.slice();
+			transfer = [content.buffer as ArrayBuffer];
+		}
+		return new Promise((resolve, reject) => {
+			this.#pending.set(requestId, { parts: [], settle: resolve, fail: () => reject(new Error('El archivo no se pudo leer')) });
+			worker.postMessage({ requestId, content, year }, transfer);
 		});
 	}
 
@@ -54,7 +59,8 @@ export class IcsReadClient {
 				return;
 			}
 			this.#pending.delete(reply.requestId);
-			pending.settle(joinParts(pending.parts, reply.result));
+			if ('unreadable' in reply) pending.fail();
+			else pending.settle(joinParts(pending.parts, reply.result));
 		};
 		worker.onerror = () => {
 			worker.terminate();

@@ -3,17 +3,23 @@
 import { readCalendar, type ImportCandidate, type SkippedEvents } from './mapping';
 import { parseICalendarBytes } from './reader';
 
+/** A file's bytes, or the file itself for a reader to load where it runs. */
+export type IcsContent = Uint8Array | Blob;
+
 export interface IcsFile {
 	name: string;
 	size: number;
-	bytes: () => Promise<Uint8Array> | Uint8Array;
+	content: () => Promise<IcsContent> | IcsContent;
 }
 
 /** What reading a file gave: its list, or the error to show; with the events it left out. */
 export type IcsReadResult = { error: string; skipped?: SkippedEvents } | { candidates: ImportCandidate[]; skipped: SkippedEvents };
 
-/** Reads a file's bytes into candidates: in place, or in a worker off the page's thread. */
-export type IcsBytesReader = (bytes: Uint8Array, year: number) => Promise<IcsReadResult> | IcsReadResult;
+/**
+ * Reads a file's content into candidates: in place, or in a worker off the page's thread;
+ * rejects when the content cannot be loaded at all.
+ */
+export type IcsReader = (content: IcsContent, year: number) => Promise<IcsReadResult> | IcsReadResult;
 
 export const WRONG_EXTENSION = 'El archivo debe ser .ics';
 export const NO_EVENTS = 'No se encontraron eventos en el archivo';
@@ -31,12 +37,17 @@ export function readIcsBytes(bytes: Uint8Array, year: number): IcsReadResult {
 	}
 }
 
+/** Reads a file's content here; a file that cannot be loaded rejects. */
+export async function readIcsContent(content: IcsContent, year: number): Promise<IcsReadResult> {
+	return readIcsBytes(content instanceof Uint8Array ? content : new Uint8Array(await content.arrayBuffer()), year);
+}
+
 /**
  * Checks the name and size, then reads the file. A file whose bytes cannot be read at
  * all rejects, so the dialog can leave its list empty without a message.
  */
-export async function readIcsFile(file: IcsFile, year: number, read: IcsBytesReader = readIcsBytes): Promise<IcsReadResult> {
+export async function readIcsFile(file: IcsFile, year: number, read: IcsReader = readIcsContent): Promise<IcsReadResult> {
 	if (!file.name.endsWith('.ics')) return { error: WRONG_EXTENSION };
 	if (file.size > MAX_FILE_BYTES) return { error: PARSE_FAILED };
-	return read(await file.bytes(), year);
+	return read(await file.content(), year);
 }

@@ -1,27 +1,41 @@
-// What the page and the calendar-file worker say to each other: the page hands over a file's
-// bytes and the year to read yearly events into; the worker answers with what the dialog shows.
-// A long list comes back in parts, each its own message: the page takes in one part per task,
-// so a file of many thousands of events never holds up its frames while it arrives.
+// What the page and the calendar-file worker say to each other: the page hands over a file (or
+// its bytes) and the year to read yearly events into; the worker loads and reads it and answers
+// with what the dialog shows. A long list comes back in parts, each its own message: the page
+// takes in one part per task, so a file of many thousands of events never holds up its frames
+// while it arrives.
 import type { ImportCandidate } from './mapping';
-import { PARSE_FAILED, readIcsBytes, type IcsReadResult } from './read-file';
+import { PARSE_FAILED, readIcsBytes, type IcsContent, type IcsReadResult } from './read-file';
 
 export interface ReadRequest {
 	requestId: number;
-	bytes: Uint8Array;
+	content: IcsContent;
 	year: number;
 }
 
-/** Parts of the list in order, then the result, whose list holds the last part. */
-export type ReadReply = { requestId: number; part: ImportCandidate[] } | { requestId: number; result: IcsReadResult };
+/**
+ * Parts of the list in order, then the result, whose list holds the last part; or, for a file
+ * that could not be loaded at all, only that.
+ */
+export type ReadReply =
+	| { requestId: number; part: ImportCandidate[] }
+	| { requestId: number; result: IcsReadResult }
+	| { requestId: number; unreadable: true };
 
 /** Candidates per message. */
 export const PART_SIZE = 1000;
 
-/** The worker's answer to one message; a message that is not a request reads as an unreadable file. */
-export function answerReadRequest(message: unknown): ReadReply[] {
-	const { requestId, bytes, year } = (message ?? {}) as Partial<ReadRequest>;
+/** The worker's answer to one message; a message that is not a request reads as an unreadable calendar. */
+export async function answerReadRequest(message: unknown): Promise<ReadReply[]> {
+	const { requestId, content, year } = (message ?? {}) as Partial<ReadRequest>;
 	const id = typeof requestId === 'number' ? requestId : -1;
-	if (!(bytes instanceof Uint8Array) || !Number.isInteger(year)) return [{ requestId: id, result: { error: PARSE_FAILED } }];
+	const known = content instanceof Uint8Array || content instanceof Blob;
+	if (!known || !Number.isInteger(year)) return [{ requestId: id, result: { error: PARSE_FAILED } }];
+	let bytes: Uint8Array;
+	try {
+		bytes = content instanceof Uint8Array ? content : new Uint8Array(await content.arrayBuffer());
+	} catch {
+		return [{ requestId: id, unreadable: true }];
+	}
 	const result = readIcsBytes(bytes, year!);
 	if (!('candidates' in result)) return [{ requestId: id, result }];
 	const { candidates, skipped } = result;

@@ -4,6 +4,6 @@ import { answerReadRequest } from './read-protocol';
 
 declare const self: DedicatedWorkerGlobalScope;
 
-self.onmessage = (event) => {
-	for (const reply of answerReadRequest(event.data)) self.postMessage(reply);
+self.onmessage = async (event) => {
+	for (const reply of await answerReadRequest(event.data)) self.postMessage(reply);
 };

@@ -10,21 +10,28 @@ export class ReadWorkerStandIn implements ReadWorker {
 	terminated = false;
 	readonly received: ReadRequest[] = [];
 	readonly #held: ReadReply[] = [];
+	readonly #answering: Promise<void>[] = [];
 
 	constructor(private readonly options: { held?: boolean } = {}) {}
 
 	postMessage(request: ReadRequest, transfer: Transferable[]): void {
 		if (this.terminated) return;
-		const moved = structuredClone(request, { transfer });
+		// A file goes as it is: a worker gets the same immutable file, and the DOM stand-in's files
+		// do not survive node's cloning.
+		const moved = request.content instanceof Blob ? { ...structuredClone({ ...request, content: null }), content: request.content } : structuredClone(request, { transfer });
 		this.received.push(moved);
-		for (const reply of structuredClone(answerReadRequest(moved))) {
-			if (this.options.held) this.#held.push(reply);
-			else setTimeout(() => this.#send(reply), 0);
-		}
+		const answered = answerReadRequest(moved).then((replies) => {
+			for (const reply of structuredClone(replies)) {
+				if (this.options.held) this.#held.push(reply);
+				else setTimeout(() => this.#send(reply), 0);
+			}
+		});
+		this.#answering.push(answered);
 	}
 
 	/** Sends the held replies, those of the given requests' ids in that order or else all in arrival order. */
-	deliver(order?: number[]): void {
+	async deliver(order?: number[]): Promise<void> {
+		await Promise.all(this.#answering);
 		const replies = order ? order.flatMap((id) => this.#held.filter((r) => r.requestId === id)) : [...this.#held];
 		this.#held.length = 0;
 		for (const reply of replies) this.#send(reply);
