@@ -8,14 +8,6 @@ const plural = (n: number) => (n === 1 ? '' : 's');
 export const foundHeading = (n: number) => `${n} evento${plural(n)} encontrado${plural(n)}`;
 export const importLabel = (n: number) => `Importar ${n} evento${plural(n)}`;
 
-/** What the file held that the list leaves out, and why; empty when nothing was. */
-export function skippedLine({ noUid, noDate }: SkippedEvents): string {
-	const parts: string[] = [];
-	if (noUid > 0) parts.push(`${noUid} evento${plural(noUid)} sin UID omitido${plural(noUid)}`);
-	if (noDate > 0) parts.push(`${noDate} evento${plural(noDate)} sin fecha legible omitido${plural(noDate)}`);
-	return parts.join(' · ');
-}
-
 const NOTHING_SKIPPED: SkippedEvents = { noUid: 0, noDate: 0 };
 
 /**

@@ -3,7 +3,7 @@
 import { readFileSync, statSync } from 'node:fs';
 import { basename } from 'node:path';
 import { toScheduleEvent } from './mapping';
-import { readIcsFile } from './read-file';
+import { readIcsFile, skippedLine } from './read-file';
 
 const path = process.argv[2];
 if (!path) {
@@ -20,6 +20,7 @@ console.log(
 		{
 			heading: `${count} evento${plural} encontrado${plural}`,
 			error: 'error' in result ? result.error : '',
+			skipped: result.skipped ? skippedLine(result.skipped) : '',
 			candidates,
 			events: candidates.map((c) => toScheduleEvent(c, { includeLocation: true, includeDescription: true }))
 		},

@@ -27,6 +27,16 @@ export const PARSE_FAILED = 'Error al parsear el archivo .ics';
 /** Far above any real calendar export; a bigger file is not read at all. */
 export const MAX_FILE_BYTES = 50 * 1024 * 1024;
 
+const plural = (n: number) => (n === 1 ? '' : 's');
+
+/** What the file held that the list leaves out, and why; empty when nothing was. */
+export function skippedLine({ noUid, noDate }: SkippedEvents): string {
+	const parts: string[] = [];
+	if (noUid > 0) parts.push(`${noUid} evento${plural(noUid)} sin UID omitido${plural(noUid)}`);
+	if (noDate > 0) parts.push(`${noDate} evento${plural(noDate)} sin fecha legible omitido${plural(noDate)}`);
+	return parts.join(' · ');
+}
+
 /** Reads bytes already in memory. */
 export function readIcsBytes(bytes: Uint8Array, year: number): IcsReadResult {
 	try {
