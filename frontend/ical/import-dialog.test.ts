@@ -82,7 +82,7 @@ describe('ImportDialogState', () => {
 		const reads: (() => void)[] = [];
 		const state = new ImportDialogState(
 			() => 2026,
-			(bytes, year) => new Promise((done) => reads.push(() => done(readIcsBytes(bytes, year))))
+			(content, year) => new Promise((done) => reads.push(() => done(readIcsBytes(content as Uint8Array, year))))
 		);
 		const first = state.choose(file('primero.ics', two));
 		await Promise.resolve();

@@ -106,7 +106,8 @@ describe('the worker handler', () => {
 	it('sends a long list in parts, the result last with the rest', async () => {
 		const ids = Array.from({ length: PART_SIZE * 2 + 5 }, (_, i) => `e${i}`);
 		const replies = await answerReadRequest({ requestId: 1, content: calendar(...ids), year: 2026 });
-		expect(replies.map((r) => ('part' in r ? r.part.length : (r.result as { candidates: unknown[] }).candidates.length))).toEqual([PART_SIZE, PART_SIZE, 5]);
-		expect(replies.flatMap((r) => uids('part' in r ? { candidates: r.part } : r.result))).toEqual(ids);
+		const lists = replies.map((r) => ('part' in r ? r.part : 'result' in r ? (r.result as { candidates: { uid: string }[] }).candidates : []));
+		expect(lists.map((list) => list.length)).toEqual([PART_SIZE, PART_SIZE, 5]);
+		expect(lists.flat().map((c) => c.uid)).toEqual(ids);
 	});
 });
