@@ -6,6 +6,9 @@
 //   change drawn  a click on one entry until the frame after the one that draws it: the floor
 //            of "shown drawn", what one frame of this dialog costs on this machine
 //   stored   a click on "Importar …" until the store file holds the imported list
+//   gaps     the longest time between two frames of the page while a file is read and listed
+//            (drop to drawn) and while it is imported (click until the store file holds the list
+//            and the dialog is gone)
 //   floor    the same list handed to the store in one bridge call, until the store file holds it
 // Times of the page are read in the page; "stored" and "floor" from here, watching the file.
 //
@@ -56,6 +59,24 @@ async function fileHolds(since, check) {
   }
 }
 
+// Counts the longest time between two animation frames from its start until it is read; a gap
+// still open when it is read counts up to that moment, so a page that is blocked then is seen.
+const WATCH_FRAMES = `
+  const watch = { longest: 0, last: performance.now(), on: true };
+  const tick = () => {
+    const now = performance.now();
+    watch.longest = Math.max(watch.longest, now - watch.last);
+    watch.last = now;
+    if (watch.on) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  window.__frameWatch = watch;`;
+const READ_FRAME_WATCH = `
+  const watch = window.__frameWatch;
+  watch.on = false;
+  delete window.__frameWatch;
+  return Math.max(watch.longest, performance.now() - watch.last);`;
+
 async function openImport() {
   await page.dialogsGone();
   await page.openImportDialog();
@@ -74,15 +95,17 @@ function showFile(text, name, count) {
        [...document.querySelectorAll('h3')].some((h) => h.textContent.trim() === heading) &&
        document.querySelector('[data-testid="ics-entries"] li button') !== null;
      let start;
+     const readGaps = () => {${READ_FRAME_WATCH}};
      const watcher = new MutationObserver(() => {
        if (!listed()) return;
        watcher.disconnect();
        // The body's own size does not depend on the dialog, so reading it lays nothing out here.
        void document.querySelector('[data-testid="ics-entries"] li button').getBoundingClientRect();
        const laidOut = performance.now() - start;
-       requestAnimationFrame(() => requestAnimationFrame(() => done({ laidOut, drawn: performance.now() - start })));
+       requestAnimationFrame(() => requestAnimationFrame(() => done({ laidOut, drawn: performance.now() - start, longestGap: readGaps() })));
      });
      watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
+     ${WATCH_FRAMES}
      start = performance.now();
      zone.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));`,
     text,
@@ -175,10 +198,11 @@ async function importAll(count) {
   const since = await mtime();
   const button = await app.driver.findElement(byText(`Importar ${count} evento${plural(count)}`));
   const start = performance.now();
-  await app.driver.executeScript('arguments[0].click()', button);
+  await app.driver.executeScript(`${WATCH_FRAMES}\narguments[0].click()`, button);
   const end = await fileHolds(since, (contents) => scheduleOf(contents).length === count);
   await page.dialogsGone();
-  return end - start;
+  const longestGap = await app.driver.executeScript(READ_FRAME_WATCH);
+  return { storedMs: end - start, longestGap };
 }
 
 /** One bridge call handing the store the list just imported, until the file holds it; then removed. */
@@ -223,11 +247,14 @@ try {
     const changeFrames = [];
     const stored = [];
     const floors = [];
+    const shownGaps = [];
+    const importGaps = [];
     for (let run = 0; run < runs; run++) {
       await openImport();
       const shown = await showFile(text, `calendario-${count}.ics`, count);
       laidOut.push(shown.laidOut);
       drawn.push(shown.drawn);
+      shownGaps.push(shown.longestGap);
       frames.push(await idleFrameMs());
       const times = await toggleTimes(4);
       if (typeof times === 'string') throw new Error(times);
@@ -236,7 +263,9 @@ try {
       const changes = await changeDrawnTimes(4);
       if (typeof changes === 'string') throw new Error(changes);
       changeFrames.push(...changes);
-      stored.push(await importAll(count));
+      const imported = await importAll(count);
+      stored.push(imported.storedMs);
+      importGaps.push(imported.longestGap);
       floors.push(await floor(count));
       await pairedTurn(count);
       process.stderr.write(`${count} events, run ${run + 1}/${runs} done\n`);
@@ -249,6 +278,9 @@ try {
       changeDrawnMs: median(changeFrames),
       storedMs: median(stored),
       floorMs: median(floors),
+      // The worst run: one long gap is what a user sees.
+      shownGapMs: Math.max(...shownGaps),
+      importGapMs: Math.max(...importGaps),
     };
   }
 } finally {

@@ -163,6 +163,28 @@ test('the "Incluir" toggles look different on and off', async () => {
   await panelGone();
 });
 
+test('an export with malformed dates keeps its weekly class and says what it left out', async () => {
+  await openImport();
+  const malformed = [
+    'UID:clase rota@uni.cl',
+    'SUMMARY:Álgebra',
+    'DTSTART;TZID=America/Santiago:20260303T1000',
+    'DTEND;TZID=America/Santiago:20260303T1130',
+    'RRULE:FREQ=WEEKLY;BYDAY=TU,TH;UNTIL=2026063',
+  ];
+  const withoutUid = (n) => Array.from({ length: n }, (_, i) => [`SUMMARY:Sin UID ${i}`, 'DTSTART:20260304T100000']);
+  await choose(await writeIcs('roto.ics', calendar(malformed, ...withoutUid(2), ['UID:sin-fecha', 'DTSTART:2026-03-05'])));
+  await waitForText('1 evento encontrado');
+  await waitForText('2 eventos sin UID omitidos · 1 evento sin fecha legible omitido');
+  await page.click(waitForText('Importar 1 evento'));
+  await panelGone();
+  const schedule = await waitForSchedule((s) => s.some(([id]) => id === 'clase rota@uni.cl'), 'the class was not stored');
+  assert.deepEqual(
+    schedule.find(([id]) => id === 'clase rota@uni.cl')[1],
+    { category: 'book', daysOfWeek: [2, 4], endTime: '11:30', id: 'clase rota@uni.cl', startTime: '10:00', title: 'Álgebra' },
+  );
+});
+
 test('a dropped file is read like a chosen one', async () => {
   await openImport();
   await app.driver.executeScript(

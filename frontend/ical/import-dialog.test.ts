@@ -1,12 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import type { ScheduleEvent } from '$data';
 import { foundHeading, ImportDialogState, importLabel } from './import-dialog.svelte';
+import { readIcsBytes } from './read-file';
 
 const calendar = (...events: string[][]) =>
 	['BEGIN:VCALENDAR', ...events.flatMap((lines) => ['BEGIN:VEVENT', ...lines, 'END:VEVENT']), 'END:VCALENDAR'].join('\n');
 const file = (name: string, text: string) => {
 	const bytes = new TextEncoder().encode(text);
-	return { name, size: bytes.length, bytes: () => bytes };
+	return { name, size: bytes.length, content: () => bytes };
 };
 const two = calendar(
 	['UID:a', 'SUMMARY:Cálculo', 'DTSTART:20260302T083000', 'DTEND:20260302T100000', 'RRULE:FREQ=WEEKLY;BYDAY=MO', 'LOCATION:Sala 1', 'DESCRIPTION:Guía'],
@@ -27,7 +28,7 @@ describe('texts', () => {
 describe('ImportDialogState', () => {
 	it('refuses a wrong ending without reading, and clears the error with the next file', async () => {
 		const state = new ImportDialogState(() => 2026);
-		await state.choose({ name: 'horario.ICS', size: 1, bytes: () => { throw new Error('read'); } });
+		await state.choose({ name: 'horario.ICS', size: 1, content: () => { throw new Error('read'); } });
 		expect(state.error).toBe('El archivo debe ser .ics');
 		await state.choose(file('horario.ics', two));
 		expect(state.error).toBe('');
@@ -39,7 +40,7 @@ describe('ImportDialogState', () => {
 		const state = new ImportDialogState(() => 2026);
 		await state.choose(file('vacio.ics', calendar(['SUMMARY:x'])));
 		expect(state.error).toBe('No se encontraron eventos en el archivo');
-		await state.choose({ name: 'roto.ics', size: 1, bytes: () => Promise.reject(new Error('gone')) });
+		await state.choose({ name: 'roto.ics', size: 1, content: () => Promise.reject(new Error('gone')) });
 		expect([state.error, state.entries]).toEqual(['', []]);
 	});
 
@@ -75,6 +76,23 @@ describe('ImportDialogState', () => {
 		expect([a.selected, b.selected, state.selectedCount, state.allSelected, state.noneSelected]).toEqual([true, false, 1, false, false]);
 		state.toggle(a);
 		expect([state.selectedCount, state.noneSelected]).toEqual([0, true]);
+	});
+
+	it('shows the file chosen last when an earlier one is read after it', async () => {
+		const reads: (() => void)[] = [];
+		const state = new ImportDialogState(
+			() => 2026,
+			(content, year) => new Promise((done) => reads.push(() => done(readIcsBytes(content as Uint8Array, year))))
+		);
+		const first = state.choose(file('primero.ics', two));
+		await Promise.resolve();
+		const second = state.choose(file('segundo.ics', calendar(['UID:z', 'DTSTART;VALUE=DATE:20260501'])));
+		await Promise.resolve();
+		reads[1]();
+		await second;
+		reads[0]();
+		await first;
+		expect([state.fileName, state.entries.map((e) => e.candidate.uid)]).toEqual(['segundo.ics', ['z']]);
 	});
 
 	it('"Cambiar archivo" returns to the upload view', async () => {

@@ -1,6 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { mergeContiguousBlocks, parseIcsEvents, toScheduleEvent, type ImportCandidate } from './mapping';
+import { mergeContiguousBlocks, parseIcsEvents, readCalendar, toScheduleEvent, type ImportCandidate } from './mapping';
+import { parseICalendar } from './reader';
 import { MAX_FILE_BYTES, readIcsBytes, readIcsFile } from './read-file';
 
 const ics = (...events: string[][]) =>
@@ -147,40 +148,92 @@ describe('toScheduleEvent', () => {
 	});
 });
 
-describe('dates that do not read', () => {
-	it.each([
-		['DTSTART:2026031', []],
-		['DTSTART:20260310T10', []],
-		['DTSTART;VALUE=DATE:2026031', []]
-	])('an event whose only start is %s is not listed', (line, expected) => {
-		expect(candidates(['UID:d', 'SUMMARY:Control', line])).toEqual(expected);
+describe('malformed dates', () => {
+	// Each value is read by position; an event is left out only when no day reads, a time only
+	// when its hour or minute does not.
+	const control = (...lines: string[]) => candidates(['UID:d', 'SUMMARY:Control', ...lines]);
+	it.each<[string, string[], Partial<ImportCandidate>[]]>([
+		['a start without seconds', ['DTSTART:20260410T1000', 'DTEND:20260410T1130'], [{ date: '2026-04-10', startTime: '10:00', endTime: '11:30' }]],
+		['a UTC start without seconds', ['DTSTART:20260410T1400Z'], [{ date: '2026-04-10', startTime: '10:00' }]],
+		['a start with a stray character after the seconds', ['DTSTART:20260410T100000X'], [{ date: '2026-04-10', startTime: '10:00' }]],
+		['a start whose minute does not read keeps its date', ['DTSTART:20260310T10'], [{ date: '2026-03-10' }]],
+		['a start whose time does not read keeps its date', ['DTSTART:20260310Tdiez'], [{ date: '2026-03-10' }]],
+		['an end that does not read gives no end time', ['DTSTART:20260310T090000', 'DTEND:20260310T10'], [{ date: '2026-03-10', startTime: '09:00' }]],
+		['a date written with a time', ['DTSTART;VALUE=DATE:20260310T100000'], [{ date: '2026-03-10' }]],
+		[
+			'a weekly class with a cut UNTIL stays weekly',
+			['DTSTART:20260302T083000', 'DTEND:20260302T100000', 'RRULE:FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=2026063'],
+			[{ daysOfWeek: [1, 3], startTime: '08:30', endTime: '10:00' }]
+		],
+		[
+			'a weekly class with an UNTIL of words stays weekly',
+			['DTSTART:20260302T0830', 'DTEND:20260302T1000', 'RRULE:FREQ=WEEKLY;UNTIL=fin-de-semestre'],
+			[{ daysOfWeek: [1], startTime: '08:30', endTime: '10:00' }]
+		],
+		['a yearly rule with a bad UNTIL stays yearly', ['DTSTART:20190520T100000', 'RRULE:FREQ=YEARLY;UNTIL=x'], [{ date: '2026-05-20' }]],
+		['a cut date', ['DTSTART:2026031'], []],
+		['a date with dashes', ['DTSTART:2026-03-10T10:00:00'], []],
+		['a cut date marked as a date', ['DTSTART;VALUE=DATE:2026031'], []],
+		['an empty start', ['DTSTART:'], []]
+	])('%s', (_, lines, expected) => {
+		expect(control(...lines)).toEqual(expected.map((c) => ({ ...base, uid: 'd', title: 'Control', ...c })));
 	});
 
-	it('an end that does not read gives no end time', () => {
-		expect(candidates(['UID:d', 'SUMMARY:Control', 'DTSTART:20260310T090000', 'DTEND:20260310T10'])).toEqual([
-			{ ...base, uid: 'd', title: 'Control', date: '2026-03-10', startTime: '09:00' }
+	it('counts the events it leaves out, by reason', () => {
+		const text = ics(
+			['SUMMARY:sin uid', 'DTSTART:20260410T100000'],
+			['UID:', 'DTSTART:20260410T100000'],
+			['UID:a', 'DTSTART:2026041'],
+			['UID:b', 'SUMMARY:sin fecha'],
+			['UID:c', 'RRULE:FREQ=WEEKLY'],
+			['UID:d', 'DTSTART:20260410T1000'],
+			['UID:e', 'DTSTART:20260411T100000', 'RRULE:FREQ=WEEKLY;UNTIL=2026']
+		);
+		const { candidates: listed, skipped } = readCalendar(parseICalendar(text), 2026);
+		expect(listed.map((c) => c.uid)).toEqual(['d', 'e']);
+		expect(skipped).toEqual({ noUid: 2, noDate: 3 });
+	});
+
+	it('lists the 12 events of a hostile export that still give a day, and counts the 2 that do not', () => {
+		const result = readIcsBytes(new Uint8Array(readFileSync(new URL('./fixtures/malformed-dates.ics', import.meta.url))), 2026);
+		const listed = 'candidates' in result ? result.candidates : [];
+		expect(listed.map((c) => [c.uid.split('@')[0], c.daysOfWeek ?? c.date, c.startTime, c.endTime])).toEqual([
+			['ok-1', [1, 3], '08:30', '10:00'],
+			['ok-2', '2026-04-15', undefined, undefined],
+			['sin-segundos', [2], '10:00', '11:30'],
+			['until-cortado', [3], '14:30', '16:10'],
+			['until-texto', [4], '08:00', '09:30'],
+			['until-con-guiones', [5], '12:00', '13:30'],
+			['utc-sin-segundos', '2026-04-10', '10:00', '11:30'],
+			['minuto-roto', '2026-04-11', undefined, undefined],
+			['hora-texto', '2026-04-12', undefined, undefined],
+			['fecha-con-hora', '2026-05-01', undefined, undefined],
+			['sobra-al-final', '2026-04-13', '17:00', '18:30'],
+			['fin-roto', '2026-04-14', '09:00', undefined]
 		]);
+		expect(result.skipped).toEqual({ noUid: 0, noDate: 2 });
 	});
 });
 
 describe('readIcsFile', () => {
 	const file = (name: string, text: string) => {
 		const bytes = new TextEncoder().encode(text);
-		return { name, size: bytes.length, bytes: () => bytes };
+		return { name, size: bytes.length, content: () => bytes };
 	};
 
 	it.each([
 		['horario.ICS', ics(['UID:a', 'DTSTART:20260401']), { error: 'El archivo debe ser .ics' }],
 		['horario.ics.txt', ics(['UID:a', 'DTSTART:20260401']), { error: 'El archivo debe ser .ics' }],
-		['vacio.ics', ics(['SUMMARY:sin uid', 'DTSTART:20260401']), { error: 'No se encontraron eventos en el archivo' }],
-		['nada.ics', 'no es un calendario', { error: 'No se encontraron eventos en el archivo' }]
+		['vacio.ics', ics(['SUMMARY:sin uid', 'DTSTART:20260401']), { error: 'No se encontraron eventos en el archivo', skipped: { noUid: 1, noDate: 0 } }],
+		['sin-fechas.ics', ics(['UID:a', 'DTSTART:2026-04-01'], ['UID:b']), { error: 'No se encontraron eventos en el archivo', skipped: { noUid: 0, noDate: 2 } }],
+		['nada.ics', 'no es un calendario', { error: 'No se encontraron eventos en el archivo', skipped: { noUid: 0, noDate: 0 } }]
 	])('%s', async (name, text, expected) => {
 		expect(await readIcsFile(file(name, text), 2026)).toEqual(expected);
 	});
 
 	it('does not read a file over the size cap', async () => {
 		let read = false;
-		const huge = { name: 'grande.ics', size: MAX_FILE_BYTES + 1, bytes: () => ((read = true), new Uint8Array()) };
+		const huge = { name: 'grande.ics', size: MAX_FILE_BYTES + 1, content: () => ((read = true), new Uint8Array()) };
 		expect(await readIcsFile(huge, 2026)).toEqual({ error: 'Error al parsear el archivo .ics' });
 		expect(read).toBe(false);
 	});
@@ -210,7 +263,8 @@ describe('fixtures', () => {
 					location: 'Sala B-204',
 					description: 'Prof. Núñez. Traer calculadora, cuaderno y la guía del capítulo 3.'
 				}
-			]
+			],
+			skipped: { noUid: 0, noDate: 0 }
 		});
 	});
 
@@ -222,7 +276,8 @@ describe('fixtures', () => {
 				{ ...base, uid: 'certamen-1', title: 'Certamen 1', date: '2026-04-15', startTime: '09:00', endTime: '11:00' },
 				{ ...base, uid: 'entrega-bare', title: 'Entrega informe', date: '2026-04-20' },
 				{ ...base, uid: 'cumple', title: 'Cumpleaños Ana', date: '2026-05-20' }
-			]
+			],
+			skipped: { noUid: 1, noDate: 0 }
 		});
 	});
 
@@ -241,7 +296,8 @@ describe('fixtures', () => {
 					location: 'Edificio C',
 					description
 				}
-			]
+			],
+			skipped: { noUid: 0, noDate: 0 }
 		});
 		const event = toScheduleEvent((result as { candidates: ImportCandidate[] }).candidates[0], { includeLocation: false, includeDescription: true });
 		expect(event.description).toBe('x'.repeat(499));

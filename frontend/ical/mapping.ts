@@ -109,19 +109,40 @@ function toCandidate(event: VEvent, uid: string, year: number): ImportCandidate 
 	return candidate;
 }
 
+/** Events of a file that the list leaves out, by reason. */
+export interface SkippedEvents {
+	/** Without a UID (absent or empty). */
+	noUid: number;
+	/** With a UID but no day that reads: no start date, weekday or rule that gives one. */
+	noDate: number;
+}
+
+export interface CalendarReading {
+	candidates: ImportCandidate[];
+	skipped: SkippedEvents;
+}
+
 /**
- * The candidates of a calendar's events. A moved occurrence (RECURRENCE-ID) gives way to
- * its listed master; candidates that still share a UID are listed once, the later one in
- * the earlier one's place, since importing both would keep only the later anyway.
+ * The candidates of a calendar's events and what was left out. A moved occurrence
+ * (RECURRENCE-ID) gives way to its listed master; candidates that still share a UID are
+ * listed once, the later one in the earlier one's place, since importing both would keep
+ * only the later anyway.
  */
-export function calendarCandidates(calendar: VCalendar, year: number): ImportCandidate[] {
+export function readCalendar(calendar: VCalendar, year: number): CalendarReading {
 	const read: { candidate: ImportCandidate; override: boolean }[] = [];
 	const masters = new Set<string>();
+	const skipped: SkippedEvents = { noUid: 0, noDate: 0 };
 	for (const event of calendar.events) {
 		const uid = event.uid;
-		if (!uid) continue;
+		if (!uid) {
+			skipped.noUid++;
+			continue;
+		}
 		const candidate = toCandidate(event, uid, year);
-		if (!candidate) continue;
+		if (!candidate) {
+			skipped.noDate++;
+			continue;
+		}
 		const override = event.getProperty('RECURRENCE-ID') !== undefined;
 		if (!override) masters.add(uid);
 		read.push({ candidate, override });
@@ -132,7 +153,7 @@ export function calendarCandidates(calendar: VCalendar, year: number): ImportCan
 		if (override && masters.has(candidate.uid)) continue;
 		putInPlace(candidates, byUid, candidate.uid, candidate);
 	}
-	return mergeContiguousBlocks(candidates);
+	return { candidates: mergeContiguousBlocks(candidates), skipped };
 }
 
 /** Appends `item`, or puts it where the earlier item of its key stands. */
@@ -147,7 +168,7 @@ function putInPlace<T>(list: T[], places: Map<string, number>, key: string, item
 }
 
 export function parseIcsEvents(text: string, year: number): ImportCandidate[] {
-	return calendarCandidates(parseICalendar(text), year);
+	return readCalendar(parseICalendar(text), year).candidates;
 }
 
 const minutes = (time: string) => Number(time.slice(0, 2)) * 60 + Number(time.slice(3, 5));

@@ -3,7 +3,7 @@
 import { readFileSync, statSync } from 'node:fs';
 import { basename } from 'node:path';
 import { toScheduleEvent } from './mapping';
-import { readIcsFile } from './read-file';
+import { readIcsFile, skippedLine } from './read-file';
 
 const path = process.argv[2];
 if (!path) {
@@ -11,7 +11,7 @@ if (!path) {
 	process.exit(2);
 }
 const name = basename(path);
-const result = await readIcsFile({ name, size: statSync(path).size, bytes: () => new Uint8Array(readFileSync(path)) }, new Date().getFullYear());
+const result = await readIcsFile({ name, size: statSync(path).size, content: () => new Uint8Array(readFileSync(path)) }, new Date().getFullYear());
 const candidates = 'candidates' in result ? result.candidates : [];
 const count = candidates.length;
 const plural = count === 1 ? '' : 's';
@@ -20,6 +20,7 @@ console.log(
 		{
 			heading: `${count} evento${plural} encontrado${plural}`,
 			error: 'error' in result ? result.error : '',
+			skipped: result.skipped ? skippedLine(result.skipped) : '',
 			candidates,
 			events: candidates.map((c) => toScheduleEvent(c, { includeLocation: true, includeDescription: true }))
 		},

@@ -98,7 +98,7 @@ describe('reading never fails and yields storable entries', () => {
 			bytes[i] = 32 + ((seed >>> 16) % 95) || 10;
 			if ((seed & 0x3f) === 0) bytes[i] = 10;
 		}
-		expect(readIcsBytes(bytes, 2026)).toEqual({ error: 'No se encontraron eventos en el archivo' });
+		expect(readIcsBytes(bytes, 2026)).toEqual({ error: 'No se encontraron eventos en el archivo', skipped: { noUid: 0, noDate: 0 } });
 	}, 60_000);
 });
 

@@ -102,45 +102,50 @@ describe('typed values', () => {
 });
 
 describe('date forms', () => {
-	// A date is exactly eight digits; a date-time eight digits, "T", six digits and an optional "Z".
-	// Any other text does not read: the property keeps it and the date getters yield nothing.
+	// Figures are read at their positions: year 0-3, month 4-5, day 6-7, then hour 9-10, minute
+	// 11-12 and second 13-14 of a date-time, the T at 8 unexamined and a final "Z" marking UTC.
+	// A figure not written in full digits there is NaN; the rest of the value still reads.
 	const march10 = { year: 2026, month: 3, day: 10 };
-	it.each([
-		['DTSTART:2026031', null],
-		['DTSTART:20260310T10', null],
-		['DTSTART:20260310T1000', null],
-		['DTSTART:20260310T1000000', null],
-		['DTSTART:202603100', null],
-		['DTSTART:2026-03-10', null],
-		['DTSTART:2026-03-10T10:00:00', null],
-		['DTSTART:20260310t100000', null],
-		['DTSTART:20260310T100000z', null],
-		['DTSTART:20260310 100000', null],
-		['DTSTART:+2026031', null],
-		['DTSTART:', null],
-		['DTSTART;VALUE=DATE:2026031', null],
-		['DTSTART;VALUE=DATE:20260310T100000', null],
+	const at = (hour: number, minute: number, second: number, utc = false) => ({ type: 'date-time', ...march10, hour, minute, second, utc });
+	it.each<[string, object]>([
+		['DTSTART:20260310T1000', at(10, 0, NaN)],
+		['DTSTART:20260310T10', at(10, NaN, NaN)],
+		['DTSTART:20260310T1000Z', at(10, 0, NaN, true)],
+		['DTSTART:20260310T1000000', at(10, 0, 0)],
+		['DTSTART:20260310t100000', at(10, 0, 0)],
+		['DTSTART:20260310 100000', at(10, 0, 0)],
+		['DTSTART:20260310T100000z', at(10, 0, 0)],
+		['DTSTART:20260310T1O0000', at(NaN, 0, 0)],
+		['DTSTART:202603100', at(NaN, NaN, NaN)],
+		['DTSTART:2026031', { type: 'date-time', year: 2026, month: 3, day: NaN, hour: NaN, minute: NaN, second: NaN, utc: false }],
+		['DTSTART:2026-03-10T10:00:00', { type: 'date-time', year: 2026, month: NaN, day: NaN, hour: NaN, minute: 10, second: NaN, utc: false }],
+		['DTSTART:+2026031', { type: 'date-time', year: NaN, month: 60, day: 31, hour: NaN, minute: NaN, second: NaN, utc: false }],
+		['DTSTART:', { type: 'date-time', year: NaN, month: NaN, day: NaN, hour: NaN, minute: NaN, second: NaN, utc: false }],
+		['DTSTART;VALUE=DATE:2026031', { type: 'date', year: 2026, month: 3, day: NaN }],
+		['DTSTART;VALUE=DATE:20260310T100000', { type: 'date', ...march10 }],
 		['DTSTART;VALUE=DATE:20260310', { type: 'date', ...march10 }],
 		['DTSTART:20260310', { type: 'date', ...march10 }],
-		['DTSTART: 20260310T100000 ', { type: 'date-time', ...march10, hour: 10, minute: 0, second: 0, utc: false }],
-		['DTSTART:20260310T100000Z', { type: 'date-time', ...march10, hour: 10, minute: 0, second: 0, utc: true }],
-		['DTSTART;TZID=America/Santiago:20260310T100000', { type: 'date-time', ...march10, hour: 10, minute: 0, second: 0, utc: false, tzid: 'America/Santiago' }]
+		['DTSTART: 20260310T100000 ', at(10, 0, 0)],
+		['DTSTART:20260310T100000Z', at(10, 0, 0, true)],
+		['DTSTART;TZID=America/Santiago:20260310T100000', { ...at(10, 0, 0), tzid: 'America/Santiago' }]
 	])('%s', (line, value) => {
 		const e = event(line);
-		const property = e.getProperty('DTSTART')!;
-		if (value === null) {
-			expect(property.value).toBe(property.rawValue);
-			expect(e.dtstart).toBeUndefined();
-		} else {
-			expect(property.value).toEqual(value);
-		}
+		expect(e.getProperty('DTSTART')!.value).toEqual(value);
+		expect(e.dtstart).toEqual(value);
 	});
 
-	it('leaves a whole list, a rule or a period as text when one of its dates does not read', () => {
-		const e = event('EXDATE:20260309T083000,2026031', 'RRULE:FREQ=WEEKLY;UNTIL=2026063', 'FREEBUSY:20260101T10/PT1H');
-		expect(e.getProperty('EXDATE')!.value).toBe('20260309T083000,2026031');
-		expect(e.rrules).toEqual([]);
-		expect(e.getProperty('FREEBUSY')!.value).toBe('20260101T10/PT1H');
+	it('reads a list, a rule or a period whose dates are malformed, with only their bad figures NaN', () => {
+		const e = event('EXDATE:20260309T083000,2026031', 'RRULE:FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=2026063', 'FREEBUSY:20260101T10/PT1H');
+		expect(e.exdates).toEqual([
+			{ type: 'date-time', year: 2026, month: 3, day: 9, hour: 8, minute: 30, second: 0, utc: false },
+			{ type: 'date-time', year: 2026, month: 3, day: NaN, hour: NaN, minute: NaN, second: NaN, utc: false }
+		]);
+		expect(e.rrules).toEqual([{ type: 'recur', freq: 'WEEKLY', byday: [{ day: 'MO' }, { day: 'WE' }], until: { type: 'date', year: 2026, month: 6, day: NaN } }]);
+		expect(e.getProperty('FREEBUSY')!.value).toEqual([{
+			type: 'period',
+			start: { type: 'date-time', year: 2026, month: 1, day: 1, hour: 10, minute: NaN, second: NaN, utc: false },
+			end: { type: 'duration', negative: false, hours: 1 }
+		}]);
 	});
 });
 

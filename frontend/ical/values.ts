@@ -1,7 +1,8 @@
 // Typed values of iCalendar properties and their decoding from the written text.
-// Decoding never throws for bad figures (they read as NaN); dates and date-times not
-// written in their exact forms, PERIOD and RECUR can fail, and then the property keeps
-// its text.
+// Decoding never throws for bad figures: a figure read at fixed positions that is not all
+// digits there reads as NaN, so a date with a bad time keeps its date and a rule with a bad
+// UNTIL keeps its frequency and days. Only a PERIOD without "/" and a RECUR without a known
+// FREQ fail, and then the property keeps its text.
 
 export interface ICalBinary {
 	type: 'binary';
@@ -95,12 +96,14 @@ export type ICalValue =
 
 const isDigit = (c: string | undefined) => c !== undefined && c >= '0' && c <= '9';
 
-/** The decimal integer written at [from, to) of a text, NaN when that is not all digits. */
+/**
+ * The decimal integer written at [from, to) of a text, NaN when that is not all digits or the
+ * text ends before `to`: a cut "2026031" must not read as the 1st.
+ */
 function fixed(text: string, from: number, to: number): number {
-	const end = Math.min(to, text.length);
-	if (from >= end) return NaN;
+	if (to > text.length) return NaN;
 	let n = 0;
-	for (let i = from; i < end; i++) {
+	for (let i = from; i < to; i++) {
 		const digit = text.charCodeAt(i) - 48;
 		if (digit < 0 || digit > 9) return NaN;
 		n = n * 10 + digit;
@@ -161,31 +164,22 @@ function decodeUtcOffset(text: string): ICalUtcOffset {
 	return offset;
 }
 
-/** Whether [from, to) of a text is all decimal digits. */
-function allDigits(text: string, from: number, to: number): boolean {
-	for (let i = from; i < to; i++) {
-		const code = text.charCodeAt(i);
-		if (code < 48 || code > 57) return false;
-	}
-	return true;
-}
+const isDateForm = (t: string) => t.length === 8 && !Number.isNaN(fixed(t, 0, 8));
 
-const isDateForm = (t: string) => t.length === 8 && allDigits(t, 0, 8);
-const isDateTimeForm = (t: string) =>
-	(t.length === 15 || (t.length === 16 && t.charCodeAt(15) === 90)) && t.charCodeAt(8) === 84 && allDigits(t, 0, 8) && allDigits(t, 9, 15);
-
-/** A date is exactly eight digits; any other text does not read as one. */
+/** Year, month and day at their positions; a figure that does not read is NaN. */
 export function decodeDate(text: string): ICalDate {
 	const t = text.trim();
-	if (!isDateForm(t)) throw new Error(`Invalid DATE value: ${text}`);
 	return { type: 'date', year: fixed(t, 0, 4), month: fixed(t, 4, 6), day: fixed(t, 6, 8) };
 }
 
-/** A date-time is eight digits, "T", six digits and an optional "Z"; any other text does not read as one. */
+/**
+ * Date and time at their positions (the "T" at 8 is not examined), UTC when the text ends
+ * with "Z"; a figure that does not read is NaN, so "20260410T1000" is 10:00 without seconds.
+ */
 export function decodeDateTime(text: string, tzid?: string): ICalDateTime {
-	const t = text.trim();
-	if (!isDateTimeForm(t)) throw new Error(`Invalid DATE-TIME value: ${text}`);
-	const utc = t.length === 16;
+	let t = text.trim();
+	const utc = t.endsWith('Z');
+	if (utc) t = t.slice(0, -1);
 	const value: ICalDateTime = {
 		type: 'date-time',
 		year: fixed(t, 0, 4),

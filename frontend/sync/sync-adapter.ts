@@ -72,8 +72,8 @@ export class NoopSyncAdapter implements SyncAdapter {
 		this.connected = false;
 	}
 
-	async push(event: ChangeEvent): Promise<PushResult> {
-		console.log('[Sync:Noop] push', event);
+	// Not logged: a calendar import pushes thousands of records here at once.
+	async push(_event: ChangeEvent): Promise<PushResult> {
 		return { accepted: true, serverSequence: 0 };
 	}
 

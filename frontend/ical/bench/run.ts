@@ -5,7 +5,9 @@
 //    then decodes every property value of every component as well.
 // 2. The import dialog in the real program (e2e/bench/ics-dialog.mjs, driven through
 //    WebKitWebDriver on a build in ../out): list shown, one toggle, import stored, each
-//    against its floor, with the targets. Left out, with a note, when there is no build.
+//    against its floor, and the longest time the page went without a frame while reading
+//    and listing and while importing, with the targets. Left out, with a note, when there is
+//    no build.
 //
 //   ICS_DIALOG=0   only the reading figures
 import { spawn } from 'node:child_process';
@@ -107,7 +109,17 @@ try {
 		child.on('error', fail);
 		child.on('exit', (code) => (code === 0 ? done(out) : fail(new Error(`the dialog benchmark ended with ${code}`))));
 	});
-	type Figures = { laidOutMs: number; drawnMs: number; idleFrameMs: number; toggleMs: number; changeDrawnMs: number; storedMs: number; floorMs: number };
+	type Figures = {
+		laidOutMs: number;
+		drawnMs: number;
+		idleFrameMs: number;
+		toggleMs: number;
+		changeDrawnMs: number;
+		storedMs: number;
+		floorMs: number;
+		shownGapMs: number;
+		importGapMs: number;
+	};
 	const figures = JSON.parse(output.trim().split('\n').at(-1)!) as Record<number, Figures>;
 	const parseMs = Object.fromEntries(SIZES.map((n) => [n, median(parseSamples[n])]));
 
@@ -116,25 +128,49 @@ try {
 	console.log('laid out in the page, and to the frame after that (drawn); idle frame: the page\'s frame interval at rest;');
 	console.log('change drawn: a click on one entry until the frame after it, the floor of "shown drawn".');
 	console.log('Floor of the import: one bridge call handing the store the same list, until the store file holds it.');
-	console.log('events   parse in node   shown laid out   shown drawn   idle frame   change drawn   toggle   imported+stored   floor');
+	console.log('Longest gap: the most time between two frames of the page, worst run, while the file was read and');
+	console.log('listed (drop to drawn) and while it was imported (click to stored and the dialog gone).');
+	console.log('events   parse in node   shown laid out   shown drawn   idle frame   change drawn   toggle   imported+stored   floor   longest gap shown   longest gap import');
 	const cell = (value: number, width: number) => value.toFixed(value < 10 ? 2 : 1).padStart(width);
 	for (const n of SIZES) {
 		const f = figures[n];
-		console.log([String(n).padStart(6), cell(parseMs[n], 15), cell(f.laidOutMs, 16), cell(f.drawnMs, 13), cell(f.idleFrameMs, 12), cell(f.changeDrawnMs, 14), cell(f.toggleMs, 8), cell(f.storedMs, 17), cell(f.floorMs, 7)].join(' '));
+		console.log(
+			[
+				String(n).padStart(6),
+				cell(parseMs[n], 15),
+				cell(f.laidOutMs, 16),
+				cell(f.drawnMs, 13),
+				cell(f.idleFrameMs, 12),
+				cell(f.changeDrawnMs, 14),
+				cell(f.toggleMs, 8),
+				cell(f.storedMs, 17),
+				cell(f.floorMs, 7),
+				cell(f.shownGapMs, 19),
+				cell(f.importGapMs, 20)
+			].join(' ')
+		);
 	}
 	const [small, mid, large] = SIZES.map((n) => figures[n]);
-	const targets: [string, number, number][] = [
+	const ratios: [string, number, number][] = [
 		['list shown (drawn) for 2,000 / parse of that file in node', mid.drawnMs / parseMs[2_000], 5],
 		['list shown (laid out) for 2,000 / parse of that file in node', mid.laidOutMs / parseMs[2_000], 5],
 		['toggle at 2,000 / toggle at 100', mid.toggleMs / small.toggleMs, 2],
-		['2,000 imported and stored / one set + one store write of that list', mid.storedMs / mid.floorMs, 3],
+		['2,000 imported and stored / one set + one store write of that list', mid.storedMs / mid.floorMs, 2],
 		['list shown (drawn): 20,000 / 2,000', large.drawnMs / mid.drawnMs, 12],
 		['toggle: 20,000 / 2,000', large.toggleMs / mid.toggleMs, 12],
 		['imported and stored: 20,000 / 2,000', large.storedMs / mid.storedMs, 12]
 	];
+	const gaps: [string, number, number][] = [
+		['longest frame gap while 20,000 are read and listed', large.shownGapMs, 100],
+		['longest frame gap while 2,000 are read and listed', mid.shownGapMs, 100],
+		['longest frame gap while 2,000 are imported', mid.importGapMs, 100]
+	];
 	console.log('\nTargets');
-	for (const [name, ratio, limit] of targets) {
+	for (const [name, ratio, limit] of ratios) {
 		console.log(`${ratio <= limit ? 'met ' : 'MISS'}  ${name}: ${ratio.toFixed(2)}× (target ≤ ${limit}×)`);
+	}
+	for (const [name, ms, limit] of gaps) {
+		console.log(`${ms <= limit ? 'met ' : 'MISS'}  ${name}: ${ms.toFixed(1)} ms (target ≤ ${limit} ms; idle frame ${mid.idleFrameMs.toFixed(1)} ms)`);
 	}
 } finally {
 	await rm(folder, { recursive: true, force: true });
