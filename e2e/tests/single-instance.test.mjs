@@ -8,11 +8,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { childrenOf, invokeIn, openSession, programPath, startDisplay, startDriver, stop } from '../lib/app.mjs';
+import { childrenOf, invokeIn, openSession, startDisplay, startDriver, stop, testModeProgramPath } from '../lib/app.mjs';
 
 const CALLBACK = 'zelbora://auth-callback?code=abc';
+// The end-to-end test program: it alone takes WebDriver control from the environment.
+const program = testModeProgramPath;
 
-// The program under WebDriver control with exactly the given arguments (the
+// The test program under WebDriver control with exactly the given arguments (the
 // environment switches automation on, so no flag of ours is among them), its
 // runtime folder named runtimeName.
 async function startInstance(args = [], { runtimeName = 'runtime' } = {}) {
@@ -32,7 +34,7 @@ async function startInstance(args = [], { runtimeName = 'runtime' } = {}) {
     async open() {
       const server = await startDriver({ ...env, ZELBORA_AUTOMATION: '1' });
       this.drivers.push(server.process);
-      this.driver = await openSession(server.url, args);
+      this.driver = await openSession(server.url, args, program);
       [this.pid] = await childrenOf(server.process.pid);
     },
     invoke(cmd, cmdArgs) {
@@ -63,7 +65,7 @@ async function startInstance(args = [], { runtimeName = 'runtime' } = {}) {
 // still running after 20 s is ended and reported so.
 function launchAgainWithErrors(instance, args, env = {}) {
   return new Promise((done, fail) => {
-    const child = spawn(programPath, args, { env: { ...instance.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'] });
+    const child = spawn(program, args, { env: { ...instance.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'] });
     let stderr = '';
     let ended = false;
     const timer = setTimeout(() => {
@@ -112,7 +114,7 @@ async function programsOn(instance) {
   for (const entry of await readdir('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      if ((await readlink(`/proc/${entry}/exe`)) !== programPath) continue;
+      if ((await readlink(`/proc/${entry}/exe`)) !== program) continue;
       const environ = (await readFile(`/proc/${entry}/environ`, 'utf8')).split('\0');
       if (environ.includes(`DISPLAY=${instance.env.DISPLAY}`)) found.push(Number(entry));
     } catch {
