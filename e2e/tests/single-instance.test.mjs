@@ -262,3 +262,28 @@ test('a launch on the same data folder through another runtime folder exits 1 wi
     await instance.quit();
   }
 });
+
+test('a page cannot open the instance lock as a store, so a launch through another runtime folder still exits 1', async () => {
+  const instance = await startInstance();
+  try {
+    // Opened as a store, the lock (not JSON) would be moved aside and a save would write an unlocked one.
+    const loaded = await instance.invoke('plugin:store|load', { path: 'instance.lock', options: { autoSave: 100 } });
+    if (loaded.value !== undefined) {
+      await instance.invoke('plugin:store|set', { rid: loaded.value, key: 'a', value: 1 });
+      await instance.invoke('plugin:store|save', { rid: loaded.value });
+    }
+    const otherRuntime = `${instance.env.XDG_RUNTIME_DIR}-other`;
+    await mkdir(otherRuntime, { mode: 0o700 });
+    try {
+      const { code, stderr } = await launchAgainWithErrors(instance, [], { XDG_RUNTIME_DIR: otherRuntime });
+      assert.equal(code, 1);
+      assert.match(stderr, /data folder/);
+      assert.deepEqual(await programsOn(instance), [instance.pid]);
+    } finally {
+      await rm(otherRuntime, { recursive: true, force: true });
+    }
+    assert.match(String(loaded.error), /keeps for itself/);
+  } finally {
+    await instance.quit();
+  }
+});
