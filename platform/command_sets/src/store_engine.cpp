@@ -34,13 +34,16 @@ std::string temporary_prefix(const std::string& file_name) { return "." + file_n
 
 constexpr std::string_view corrupt_infix = ".corrupt-";
 
-// The instance lock, copies kept aside ("<name>.corrupt-<time>") and write
-// temporaries (".<name>.tmp-XXXXXX"): opening one as a store would move it
-// aside or write over it.
+// The instance lock and write temporaries (".<name>.tmp-XXXXXX"): opening one
+// as a store would move it aside or write over it.
 bool is_own_file_name(const std::string& name) {
-    return name == kInstanceLockName || name.find(corrupt_infix) != std::string::npos ||
-           (name.starts_with('.') && name.find(".tmp-") != std::string::npos);
+    return name == kInstanceLockName || (name.starts_with('.') && name.find(".tmp-") != std::string::npos);
 }
+
+// "<name>.corrupt-<time>": a page keeps an unreadable file's content under a new
+// such name, but one already there is never opened again (read, moved aside or
+// written over).
+bool is_kept_copy_name(const std::string& name) { return name.find(corrupt_infix) != std::string::npos; }
 
 std::string utc_stamp() {
     std::time_t now = std::time(nullptr);
@@ -381,6 +384,12 @@ uint64_t StoreEngine::load(const std::string& name, std::optional<std::chrono::m
     }
     std::lock_guard lock(mutex_);
     if (auto it = rid_by_name_.find(name); it != rid_by_name_.end()) return it->second;
+    if (is_kept_copy_name(name)) {
+        struct stat info {};
+        if (::lstat((folder_ / name).c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR)) {
+            throw StoreError("store path names a copy kept aside, which is not opened again: \"" + name + "\"");
+        }
+    }
     remove_left_over_temporaries(name);
     auto store = std::make_unique<Store>();
     store->path = folder_ / name;

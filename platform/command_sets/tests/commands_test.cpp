@@ -148,7 +148,7 @@ TEST_F(CommandsTest, StoreRefusesTheProgramsOwnFilesAndLeavesThemAsTheyAre) {
     const std::map<std::string, std::string> own = {
         {"instance.lock", ""},
         {"zelbora.json.corrupt-20260101T000000Z", "{\"SEM\": []}"},
-        {"zelbora.json.corrupt-20260101T000000Z-2", "{}"},
+        {"zelbora.json.corrupt-20260101T000000Z-2", "not JSON"},
         {".zelbora.json.tmp-Ab12Cd", "{}"},
     };
     for (const auto& [name, content] : own) write_file(data / name, content);
@@ -156,13 +156,31 @@ TEST_F(CommandsTest, StoreRefusesTheProgramsOwnFilesAndLeavesThemAsTheyAre) {
     for (const auto& [name, content] : own) {
         Answer answer = call(store, "load", {{"path", name}, {"options", {{"autoSave", 100}}}});
         ASSERT_TRUE(answer.error) << name;
-        EXPECT_NE(answer.error->find("keeps for itself"), std::string::npos) << *answer.error;
+        EXPECT_TRUE(answer.error->find("keeps for itself") != std::string::npos ||
+                    answer.error->find("copy kept aside") != std::string::npos)
+            << *answer.error;
     }
     for (const auto& [name, content] : own) EXPECT_EQ(read_file(data / name), content) << name;
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 4);
     // Names that merely look alike are store files.
     for (const char* name : {"instance.lock.json", "tmp-zelbora.json"})
         EXPECT_TRUE(call(store, "load", {{"path", name}}).value) << name;
+}
+
+TEST_F(CommandsTest, APageKeepsACopyAsideUnderANewNameOnly) {
+    const std::string name = "zelbora.json.corrupt-20260101T000000Z-3";
+    auto store = only_set(platform::store_plugin());
+    json rid = call(store, "load", {{"path", name}, {"options", {{"autoSave", false}}}}).value.value();
+    EXPECT_EQ(call(store, "length", {{"rid", rid}}).value, json(0));
+    call(store, "set_many", {{"rid", rid}, {"entries", json::parse(R"([["SEM", 5]])")}});
+    EXPECT_EQ(call(store, "save", {{"rid", rid}}).value, json(nullptr));
+    EXPECT_EQ(read_file(data / name), "{\n  \"SEM\": 5\n}");
+    // The same run finds the copy it wrote; a later one never opens it.
+    EXPECT_EQ(call(store, "load", {{"path", name}}).value, rid);
+    app.exit_hooks.front()();
+    auto later = only_set(platform::store_plugin());
+    EXPECT_TRUE(call(later, "load", {{"path", name}}).error);
+    EXPECT_EQ(read_file(data / name), "{\n  \"SEM\": 5\n}");
 }
 
 TEST_F(CommandsTest, StoreOpensNoSymbolicLink) {
