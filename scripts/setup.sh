@@ -37,17 +37,10 @@ if ((${#missing[@]})); then
   done
 fi
 
-# Debian 12's own nodejs is 18.x, too old for the build and test tools: say so
-# plainly instead of letting npm or vite fail later with an unclear error.
-needed=$(node -p 'require("./frontend/package.json").engines.node.replace(/^>=\s*/, "")')
-node -e '
-  const [need, have] = [process.argv[1], process.versions.node].map((v) => v.split(".").map(Number));
-  const older = need.findIndex((n, i) => (have[i] || 0) !== n);
-  if (older >= 0 && (have[older] || 0) < need[older]) process.exit(1);
-' "$needed" || {
-  echo "Zelbora needs Node.js $needed or newer, but $(command -v node) is $(node --version): install a newer Node.js and run this again." >&2
-  exit 1
-}
+# Debian 12's own nodejs is 18.x, too old for the build and test tools, and
+# some newer lines (21, 22 before 22.13, 23) are refused by the locked packages:
+# say so plainly instead of letting npm or vite fail later with an unclear error.
+node scripts/check-node.cjs || exit 1
 
 # npm ci only when the lock file changed since the last install.
 for dir in frontend e2e backend; do

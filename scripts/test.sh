@@ -6,6 +6,9 @@ scripts/setup.sh || exit 1
 scripts/build.sh || exit 1
 
 status=0
+echo "== Node.js range (npm's own engine check, offline)"
+node --test scripts/tests/ || status=1
+
 echo "== Native tests (CTest)"
 ctest --test-dir out --output-on-failure -j"$(nproc)" || status=1
 

@@ -89,7 +89,31 @@ TEST_F(AssetTableGen, EmptyFolderGivesAnEmptyTable) {
     fs::create_directories(root / "nothing");
     ASSERT_EQ(run_generator(root / "nothing", root / "out"), 0);
     EXPECT_EQ(read(root / "out/asset_blob.bin"), "");
-    EXPECT_NE(read(root / "out/asset_table_data.cpp").find("{}, {}, {}"), std::string::npos);
+    EXPECT_NE(read(root / "out/asset_table_data.cpp").find("{}, {}, {},"), std::string::npos);
+}
+
+TEST_F(AssetTableGen, ThePolicyAdmitsThePagesInlineScriptsAndTheBackend) {
+    write(root / "front/index.html",
+          "<!doctype html><script type=\"module\" src=\"/_app/a.js\"></script><script>\n\t\tboot(1);\n\t</script>");
+    write(root / "front/ramos/index.html", "<!doctype html><script>boot(2);</script><p>ramos</p><script>boot(2);</script>");
+    write(root / "front/_app/env.js", "export const env={PUBLIC_A:\"x\\\"y\",PUBLIC_SUPABASE_URL:\"http://127.0.0.1:54321/\"}");
+    ASSERT_EQ(run_generator(root / "front", root / "out"), 0);
+    EXPECT_NE(read(root / "out/asset_table_data.cpp")
+                  .find("\"default-src 'self'; script-src 'self' 'wasm-unsafe-eval' "
+                        "'sha256-GzQuHSRjnQqkRi+FkTbgnUH1U0RWwnNWmsLcR+UvYXo=' "
+                        "'sha256-nP/zeg8BjuIrHxxmd+gPNdEADlbI8TCh3wgIPieyDBw='; "
+                        "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; "
+                        "connect-src 'self' http://127.0.0.1:54321; worker-src 'self'; object-src 'none'; "
+                        "base-uri 'none'; frame-src 'none'\""),
+              std::string::npos)
+        << read(root / "out/asset_table_data.cpp");
+
+    // Without a backend address the app connects only to itself; an address that is no URL fails the build.
+    write(root / "front/_app/env.js", "export const env={}");
+    ASSERT_EQ(run_generator(root / "front", root / "out"), 0);
+    EXPECT_NE(read(root / "out/asset_table_data.cpp").find("connect-src 'self'; worker-src"), std::string::npos);
+    write(root / "front/_app/env.js", "export const env={PUBLIC_SUPABASE_URL:\"127.0.0.1\"}");
+    EXPECT_NE(run_generator(root / "front", root / "out"), 0);
 }
 
 TEST_F(AssetTableGen, MissingFolderFails) {

@@ -122,4 +122,21 @@ TEST(EmbeddedAssets, PublicSettingsScriptHash) {
     EXPECT_TRUE(lookup_asset(table, "/_app/env.js") == read(env));
 }
 
+TEST(EmbeddedAssets, ThePolicyNamesTheInlineScriptOfEveryPage) {
+    const std::string policy(config::embedded_asset_table().content_security_policy);
+    ASSERT_TRUE(policy.starts_with("default-src 'self'; script-src 'self' 'wasm-unsafe-eval' ")) << policy;
+    size_t pages = 0;
+    for (const auto& key : files_on_disk()) {
+        if (!key.ends_with(".html")) continue;
+        const std::string html = read(build_dir / key.substr(1));
+        const size_t open = html.find("<script>");
+        ASSERT_NE(open, std::string::npos) << key << " has no boot script";
+        const size_t start = open + std::string_view("<script>").size();
+        const std::string boot = html.substr(start, html.find("</script>", start) - start);
+        EXPECT_NE(policy.find(quoted_sha256(boot)), std::string::npos) << key;
+        ++pages;
+    }
+    EXPECT_GT(pages, 0u);
+}
+
 }  // namespace

@@ -40,7 +40,7 @@ public:
     OwnedTable& operator=(const OwnedTable&) = delete;
 
     EmbeddedAssetTable table() const {
-        return {layout_.table_key, layout_.displacements, entries_, {}};
+        return {layout_.table_key, layout_.displacements, entries_, {}, {}};
     }
 
 private:

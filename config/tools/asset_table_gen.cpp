@@ -4,7 +4,8 @@
 //
 // Writes asset_blob.bin (every compressed file, back to back), asset_blob.S
 // (embeds the blob with .incbin, so megabytes of data cost no compile time) and
-// asset_table_data.cpp (table key, displacement pairs, entries, script hashes).
+// asset_table_data.cpp (table key, displacement pairs, entries, script hashes
+// and the content-security policy).
 // The same folder always gives the same three files.
 #include <brotli/encode.h>
 #include <glib.h>
@@ -14,10 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "config/perfect_hash.hpp"
 
@@ -32,6 +36,7 @@ struct Asset {
     std::string key;  // "/_app/env.js"
     std::string compressed;
     std::string script_hash;  // empty unless the file is a script
+    std::vector<std::string> inline_script_hashes;  // of a page's scripts written into it
 };
 
 std::string read_file(const fs::path& path) {
@@ -74,6 +79,69 @@ std::string script_hash(const std::string& bytes) {
     return text;
 }
 
+// The text of each script element without a src in a page, as the policy hashes it.
+std::vector<std::string> inline_scripts(const std::string& html) {
+    std::vector<std::string> scripts;
+    for (size_t at = html.find("<script"); at != std::string::npos; at = html.find("<script", at)) {
+        const size_t tag_end = html.find('>', at);
+        const size_t close = tag_end == std::string::npos ? tag_end : html.find("</script", tag_end);
+        if (close == std::string::npos) break;
+        const std::string_view tag(html.data() + at, tag_end - at);
+        if (tag.find(" src=") == std::string_view::npos) scripts.push_back(html.substr(tag_end + 1, close - tag_end - 1));
+        at = close;
+    }
+    return scripts;
+}
+
+// The text of the string literal after `name` in the public settings script the
+// build writes (export const env={NAME:"...",...}); nullopt when it has none.
+std::optional<std::string> setting(const std::string& script, const std::string& name) {
+    size_t at = script.find(name + ":");
+    if (at == std::string::npos) at = script.find("\"" + name + "\":");
+    if (at == std::string::npos) return std::nullopt;
+    const size_t open = script.find('"', script.find(':', at));
+    size_t close = open == std::string::npos ? script.size() : open + 1;
+    while (close < script.size() && script[close] != '"') close += script[close] == '\\' ? 2 : 1;
+    if (close >= script.size()) throw std::runtime_error("cannot read the setting " + name + " of the public settings");
+    const nlohmann::json text = nlohmann::json::parse(script.substr(open, close + 1 - open), nullptr, false);
+    if (!text.is_string()) throw std::runtime_error("cannot read the setting " + name + " of the public settings");
+    return text.get<std::string>();
+}
+
+// The scheme, host and port of the backend the build talks to (PUBLIC_SUPABASE_URL
+// in the public settings the build wrote to /_app/env.js); empty without one.
+std::string backend_origin(const fs::path& root) {
+    const fs::path settings = root / "_app/env.js";
+    if (!fs::exists(settings)) return "";
+    const std::optional<std::string> url = setting(read_file(settings), "PUBLIC_SUPABASE_URL");
+    if (!url || url->empty()) return "";
+    GUri* uri = g_uri_parse(url->c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri || !g_uri_get_host(uri) || !*g_uri_get_host(uri)) {
+        if (uri) g_uri_unref(uri);
+        throw std::runtime_error("the backend address in " + settings.string() + " is not a URL: " + *url);
+    }
+    std::string origin = std::string(g_uri_get_scheme(uri)) + "://" + g_uri_get_host(uri);
+    if (g_uri_get_port(uri) > 0) origin += ":" + std::to_string(g_uri_get_port(uri));
+    g_uri_unref(uri);
+    return origin;
+}
+
+// Scripts only from the app's files and its pages' own inline scripts (WebAssembly
+// compiled in the solver's worker), connections only to the app and its backend,
+// no plug-ins, frames or base address.
+std::string content_security_policy(const std::vector<Asset>& assets, const std::string& backend) {
+    std::vector<std::string> hashes;
+    for (const auto& asset : assets)
+        for (const auto& hash : asset.inline_script_hashes)
+            if (std::find(hashes.begin(), hashes.end(), hash) == hashes.end()) hashes.push_back(hash);
+    std::string script_sources = "'self' 'wasm-unsafe-eval'";
+    for (const auto& hash : hashes) script_sources += " " + hash;
+    return "default-src 'self'; script-src " + script_sources +
+           "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'" +
+           (backend.empty() ? "" : " " + backend) +
+           "; worker-src 'self'; object-src 'none'; base-uri 'none'; frame-src 'none'";
+}
+
 std::vector<Asset> collect_assets(const fs::path& root) {
     std::vector<Asset> assets;
     for (const auto& item : fs::recursive_directory_iterator(root)) {
@@ -83,6 +151,8 @@ std::vector<Asset> collect_assets(const fs::path& root) {
         asset.key = "/" + item.path().lexically_relative(root).generic_string();
         asset.compressed = compress(bytes);
         if (asset.key.ends_with(".js")) asset.script_hash = script_hash(bytes);
+        if (asset.key.ends_with(".html"))
+            for (const auto& script : inline_scripts(bytes)) asset.inline_script_hashes.push_back(script_hash(script));
         assets.push_back(std::move(asset));
     }
     std::sort(assets.begin(), assets.end(),
@@ -110,7 +180,7 @@ std::string cpp_literal(std::string_view text) {
 }
 
 std::string table_source(const std::vector<Asset>& assets, const config::PerfectHashLayout& layout,
-                         const std::vector<size_t>& offsets, size_t blob_size) {
+                         const std::vector<size_t>& offsets, size_t blob_size, const std::string& policy) {
     std::ostringstream out;
     out << "// Generated by asset_table_gen from the front-end build folder; do not edit.\n"
            "#include <cstdint>\n\n"
@@ -150,8 +220,8 @@ std::string table_source(const std::vector<Asset>& assets, const config::Perfect
            "    return {0x"
         << std::hex << layout.table_key << std::dec << "ULL, "
         << (layout.displacements.empty() ? "{}" : "displacements") << ", "
-        << (assets.empty() ? "{}" : "entries") << ", " << (has_scripts ? "script_hashes" : "{}")
-        << "};\n}\n\n}  // namespace config\n";
+        << (assets.empty() ? "{}" : "entries") << ", " << (has_scripts ? "script_hashes" : "{}") << ",\n            "
+        << cpp_literal(policy) << "};\n}\n\n}  // namespace config\n";
     return std::move(out).str();
 }
 
@@ -202,7 +272,8 @@ int main(int argc, char** argv) {
         write_file(blob_path, blob);
         write_file(output / "asset_blob.S", assembler_source(blob_path));
         write_file(output / "asset_table_data.cpp",
-                   table_source(assets, layout, offsets, blob.size()));
+                   table_source(assets, layout, offsets, blob.size(),
+                                content_security_policy(assets, backend_origin(input))));
     } catch (const std::exception& error) {
         std::cerr << "asset_table_gen: " << error.what() << "\n";
         return 1;

@@ -24,7 +24,8 @@
 //                                     //   folders (app.driver is a new session afterwards)
 //   await app.restart({ storeFile })  // the same, writing storeFile as zelbora.json in between
 //   await app.restart({ args })       //   ... with exactly these program arguments (WebDriver
-//                                     //   control then comes from the environment)
+//                                     //   control then comes from the environment, which only
+//                                     //   the end-to-end test program honours)
 //   await app.restart({ kill: true }) //   ... ending the program with SIGKILL first, as a crash
 //                                     //   or a power cut would: nothing more gets written
 //   await app.launchAgain(args)       // a later launch of the program in the same session
@@ -304,6 +305,8 @@ export async function launch({ program = programPath } = {}) {
       await closeSession(this.driver, server.process.pid);
       await stop(server.process);
       if (storeFile) await writeFile(join(this.dataDir, 'zelbora.json'), JSON.stringify(storeFile, null, 2));
+      if (args && program !== testModeProgramPath)
+        throw new Error('restart({ args }) needs launch({ program: testModeProgramPath })');
       server = await startDriver(args ? { ...env, ZELBORA_AUTOMATION: '1' } : env);
       this.driver = await openSession(server.url, args, program);
     },

@@ -45,12 +45,11 @@ export async function launchAttached({ extraEnv = {} } = {}) {
     DISPLAY: display.display,
     XDG_DATA_HOME: dataHome,
     XDG_RUNTIME_DIR: runtimeDir,
-    ZELBORA_AUTOMATION: '1',
     WEBKIT_INSPECTOR_SERVER: inspector,
     ...extraEnv,
   };
   delete env.WAYLAND_DISPLAY;
-  const program = spawn(programPath, [], { env, stdio: 'ignore' });
+  const program = spawn(programPath, ['--automation'], { env, stdio: 'ignore' });
   const driverUrl = `http://127.0.0.1:${await freePort()}`;
   const driverProcess = spawn('WebKitWebDriver', [`--port=${new URL(driverUrl).port}`, `--target=${inspector}`], {
     env,

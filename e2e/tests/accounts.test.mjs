@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 
 import { By } from 'selenium-webdriver';
 
-import { launch } from '../lib/app.mjs';
+import { launch, testModeProgramPath } from '../lib/app.mjs';
 import { backendTest, completeSignIn, signInApp } from '../lib/sign-in.mjs';
 import { installStandInOpener } from '../lib/stand-in-opener.mjs';
 
@@ -142,7 +142,8 @@ test('signing in with GitHub through the browser and the callback, then out agai
 });
 
 test('a start with only the callback as argument signs in', async () => {
-  const app = await launch();
+  // The test program: it alone takes WebDriver control without the flag, which would be a second argument.
+  const app = await launch({ program: testModeProgramPath });
   try {
     await cardShows(app, 'Cuenta no conectada');
     const before = (await opener.opened()).length;

@@ -74,62 +74,32 @@ test('a page of another origin is never shown in the window, so it never gets th
   }
 });
 
-// A page of another origin inside the app page: it learns whatever token the app
-// page's scripts can see, then posts on every message channel it finds in its frame,
-// naming the app page as its frame.
+// A page of another origin that, inside the app page, would post on every
+// message channel it finds in its frame and report what it saw.
 const intruder = `<!doctype html><title>ajena</title><script>
-window.addEventListener('message', async (event) => {
-  const token = event.data.token;
-  const outcome = { bridge: typeof window.__ZELBORA__, channels: {} };
-  for (const name of ['zelbora', 'bridge']) {
-    const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers[name];
-    if (!channel) { outcome.channels[name] = 'absent'; continue; }
-    outcome.channels[name] = {};
-    for (const [cmd, args] of [['plugin:store|load', { path: 'zelbora.json' }], ['plugin:path|resolve_directory', { directory: 14 }]]) {
-      const call = { cmd, args, token, frame: 'app://localhost/' };
-      try { outcome.channels[name][cmd] = JSON.parse(await channel.postMessage(JSON.stringify({ ...call, call }))); }
-      catch (error) { outcome.channels[name][cmd] = { thrown: String(error) }; }
-    }
-  }
-  parent.postMessage(outcome, '*');
-});
+const outcome = { bridge: typeof window.__ZELBORA__, channels: Object.keys((window.webkit && window.webkit.messageHandlers) || {}) };
+parent.postMessage(outcome, '*');
 </script>`;
 
-test('a frame of another origin inside the app page is refused every command', async () => {
+test('a frame of another origin never gets into the app page: the content policy stops it before it loads', async () => {
   const foreign = await serveLoopbackPage(intruder);
   try {
     const outcome = await app.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
-       // Whatever the app page's own scripts can learn of the token, the frame learns too.
-       let token = 'guess';
-       const channel = window.webkit.messageHandlers.zelbora;
-       const post = channel.postMessage;
-       channel.postMessage = function (message) {
-         token = JSON.parse(message).token;
-         return post.call(this, message);
-       };
-       window.__ZELBORA__.invoke('plugin:app|name').catch(() => {}).finally(() => {
-         channel.postMessage = post;
-         const frame = document.createElement('iframe');
-         frame.src = arguments[0];
-         window.addEventListener('message', (event) => {
-           if (event.source !== frame.contentWindow) return;
-           frame.remove();
-           done(event.data);
-         });
-         frame.onload = () => frame.contentWindow.postMessage({ token }, '*');
-         document.body.appendChild(frame);
-       });`,
+       const frame = document.createElement('iframe');
+       frame.src = arguments[0];
+       window.addEventListener('message', (event) => {
+         if (event.source === frame.contentWindow) done({ loaded: event.data });
+       });
+       document.addEventListener('securitypolicyviolation', (event) => {
+         if (event.effectiveDirective === 'frame-src') done({ refused: event.blockedURI });
+       });
+       document.body.appendChild(frame);`,
       foreign.url,
     );
-    assert.equal(outcome.bridge, 'undefined');
-    assert.notEqual(outcome.channels.zelbora, 'absent', 'the frame sees the pages\' message channel');
-    for (const [name, calls] of Object.entries(outcome.channels)) {
-      if (calls === 'absent') continue;
-      for (const [cmd, reply] of Object.entries(calls)) {
-        assert.deepEqual(reply, { ok: false, error: `Command ${cmd} not allowed by ACL` }, `${cmd} on ${name}`);
-      }
-    }
+    await app.driver.executeScript("document.querySelectorAll('body > iframe').forEach((frame) => frame.remove())");
+    assert.deepEqual(Object.keys(outcome), ['refused'], JSON.stringify(outcome));
+    assert.equal(foreign.requests, 0);
   } finally {
     await foreign.close();
   }

@@ -8,11 +8,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { childrenOf, invokeIn, openSession, programPath, startDisplay, startDriver, stop } from '../lib/app.mjs';
+import { childrenOf, invokeIn, openSession, startDisplay, startDriver, stop, testModeProgramPath } from '../lib/app.mjs';
 
 const CALLBACK = 'zelbora://auth-callback?code=abc';
+// The end-to-end test program: it alone takes WebDriver control from the environment.
+const program = testModeProgramPath;
 
-// The program under WebDriver control with exactly the given arguments (the
+// The test program under WebDriver control with exactly the given arguments (the
 // environment switches automation on, so no flag of ours is among them), its
 // runtime folder named runtimeName.
 async function startInstance(args = [], { runtimeName = 'runtime' } = {}) {
@@ -32,7 +34,7 @@ async function startInstance(args = [], { runtimeName = 'runtime' } = {}) {
     async open() {
       const server = await startDriver({ ...env, ZELBORA_AUTOMATION: '1' });
       this.drivers.push(server.process);
-      this.driver = await openSession(server.url, args);
+      this.driver = await openSession(server.url, args, program);
       [this.pid] = await childrenOf(server.process.pid);
     },
     invoke(cmd, cmdArgs) {
@@ -63,7 +65,7 @@ async function startInstance(args = [], { runtimeName = 'runtime' } = {}) {
 // still running after 20 s is ended and reported so.
 function launchAgainWithErrors(instance, args, env = {}) {
   return new Promise((done, fail) => {
-    const child = spawn(programPath, args, { env: { ...instance.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'] });
+    const child = spawn(program, args, { env: { ...instance.env, ...env }, stdio: ['ignore', 'ignore', 'pipe'] });
     let stderr = '';
     let ended = false;
     const timer = setTimeout(() => {
@@ -112,7 +114,7 @@ async function programsOn(instance) {
   for (const entry of await readdir('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      if ((await readlink(`/proc/${entry}/exe`)) !== programPath) continue;
+      if ((await readlink(`/proc/${entry}/exe`)) !== program) continue;
       const environ = (await readFile(`/proc/${entry}/environ`, 'utf8')).split('\0');
       if (environ.includes(`DISPLAY=${instance.env.DISPLAY}`)) found.push(Number(entry));
     } catch {
@@ -256,6 +258,31 @@ test('a launch on the same data folder through another runtime folder exits 1 wi
     }
     // The running instance still takes hand-overs.
     await assertHandsOverCallback(instance);
+  } finally {
+    await instance.quit();
+  }
+});
+
+test('a page cannot open the instance lock as a store, so a launch through another runtime folder still exits 1', async () => {
+  const instance = await startInstance();
+  try {
+    // Opened as a store, the lock (not JSON) would be moved aside and a save would write an unlocked one.
+    const loaded = await instance.invoke('plugin:store|load', { path: 'instance.lock', options: { autoSave: 100 } });
+    if (loaded.value !== undefined) {
+      await instance.invoke('plugin:store|set', { rid: loaded.value, key: 'a', value: 1 });
+      await instance.invoke('plugin:store|save', { rid: loaded.value });
+    }
+    const otherRuntime = `${instance.env.XDG_RUNTIME_DIR}-other`;
+    await mkdir(otherRuntime, { mode: 0o700 });
+    try {
+      const { code, stderr } = await launchAgainWithErrors(instance, [], { XDG_RUNTIME_DIR: otherRuntime });
+      assert.equal(code, 1);
+      assert.match(stderr, /data folder/);
+      assert.deepEqual(await programsOn(instance), [instance.pid]);
+    } finally {
+      await rm(otherRuntime, { recursive: true, force: true });
+    }
+    assert.match(String(loaded.error), /keeps for itself/);
   } finally {
     await instance.quit();
   }

@@ -72,7 +72,7 @@ void handle_second_instance(platform::AppHandle& app, std::vector<std::string> a
     (void)cwd;
 }
 
-void run(std::vector<std::string> args) {
+void run(std::vector<std::string> args, Build build) {
     // A fatal error anywhere, also inside an event-loop callback, ends the program like a failed start.
     std::set_terminate([] {
         std::string reason = "unknown";
@@ -96,6 +96,7 @@ void run(std::vector<std::string> args) {
         .plugin(platform::fs_plugin())
         .plugin(platform::opener_plugin(true));
     builder.setup([](platform::AppHandle&) { return true; });
+    if (build == Build::end_to_end_tests) builder.automation_by_environment();
 
     const config::EmbeddedAssetTable assets = config::embedded_asset_table();
     config::ApplicationContext context = build_context_on_large_stack(assets);

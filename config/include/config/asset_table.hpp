@@ -31,6 +31,9 @@ struct EmbeddedAssetTable {
     std::span<const DisplacementPair> displacements;
     std::span<const AssetEntry> entries;
     std::span<const ScriptHash> script_hashes;
+    // The content-security policy the asset scheme sends with every file, made
+    // at build time from the pages' inline scripts and the build's backend address.
+    std::string_view content_security_policy;
 };
 
 // The table compiled into this program.

@@ -1,5 +1,6 @@
 // Command set "store": JSON store files in the application-data folder.
 #include <memory>
+#include <string>
 
 #include "command_arguments.hpp"
 #include "platform/base_directories.hpp"
@@ -13,6 +14,8 @@ using nlohmann::json;
 namespace {
 
 constexpr std::chrono::milliseconds default_auto_save{100};
+// Longer delays would leave changes unwritten for longer than a user would expect to lose.
+constexpr std::chrono::milliseconds longest_auto_save{std::chrono::hours(1)};
 
 std::optional<std::chrono::milliseconds> auto_save_option(const json& args) {
     if (!args.contains("options") || !args["options"].is_object() || !args["options"].contains("autoSave")) {
@@ -20,10 +23,13 @@ std::optional<std::chrono::milliseconds> auto_save_option(const json& args) {
     }
     const json& value = args["options"]["autoSave"];
     if (value.is_boolean()) return value.get<bool>() ? std::optional(default_auto_save) : std::nullopt;
-    if (value.is_number() && value.get<double>() >= 0) {
+    // Compared as a double before the cast: a number past int64's range cannot be cast.
+    if (value.is_number() && value.get<double>() >= 0 &&
+        value.get<double>() <= static_cast<double>(longest_auto_save.count())) {
         return std::chrono::milliseconds(static_cast<int64_t>(value.get<double>()));
     }
-    throw std::invalid_argument("option \"autoSave\" must be a number of milliseconds or a boolean");
+    throw std::invalid_argument("option \"autoSave\" must be a boolean or a number of milliseconds from 0 to " +
+                                std::to_string(longest_auto_save.count()));
 }
 
 json entries_json(const StoreEntries& entries, bool keys, bool values) {

@@ -1,6 +1,8 @@
 #include "platform/store_engine.hpp"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,9 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string_view>
+
+#include "platform/app_data_files.hpp"
 
 namespace platform {
 
@@ -28,6 +30,21 @@ bool is_plain_file_name(const std::string& name) {
            name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+std::string temporary_prefix(const std::string& file_name) { return "." + file_name + ".tmp-"; }
+
+constexpr std::string_view corrupt_infix = ".corrupt-";
+
+// The instance lock and write temporaries (".<name>.tmp-XXXXXX"): opening one
+// as a store would move it aside or write over it.
+bool is_own_file_name(const std::string& name) {
+    return name == kInstanceLockName || (name.starts_with('.') && name.find(".tmp-") != std::string::npos);
+}
+
+// "<name>.corrupt-<time>": a page keeps an unreadable file's content under a new
+// such name, but one already there is never opened again (read, moved aside or
+// written over).
+bool is_kept_copy_name(const std::string& name) { return name.find(corrupt_infix) != std::string::npos; }
+
 std::string utc_stamp() {
     std::time_t now = std::time(nullptr);
     std::tm parts{};
@@ -39,7 +56,7 @@ std::string utc_stamp() {
 
 // Keeps an unreadable file for the user instead of overwriting it later.
 void move_aside(const fs::path& file) {
-    const std::string base = file.filename().string() + ".corrupt-" + utc_stamp();
+    const std::string base = file.filename().string() + std::string(corrupt_infix) + utc_stamp();
     fs::path aside = file.parent_path() / base;
     for (int n = 1; fs::exists(aside); ++n) aside = file.parent_path() / (base + "-" + std::to_string(n));
     std::error_code ec;
@@ -77,8 +94,6 @@ std::optional<StoreEntries> parse_store(const std::string& bytes) {
     }
     return entries;
 }
-
-std::string temporary_prefix(const std::string& file_name) { return "." + file_name + ".tmp-"; }
 
 std::string too_deep_text(const std::string& key) {
     return "the value for \"" + key + "\" is nested deeper than " + std::to_string(kStoreMaxDepth) +
@@ -364,8 +379,17 @@ uint64_t StoreEngine::load(const std::string& name, std::optional<std::chrono::m
         throw StoreError("store path must be a plain file name inside the application-data folder: \"" + name +
                          "\"");
     }
+    if (is_own_file_name(name)) {
+        throw StoreError("store path names a file the program keeps for itself: \"" + name + "\"");
+    }
     std::lock_guard lock(mutex_);
     if (auto it = rid_by_name_.find(name); it != rid_by_name_.end()) return it->second;
+    if (is_kept_copy_name(name)) {
+        struct stat info {};
+        if (::lstat((folder_ / name).c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR)) {
+            throw StoreError("store path names a copy kept aside, which is not opened again: \"" + name + "\"");
+        }
+    }
     remove_left_over_temporaries(name);
     auto store = std::make_unique<Store>();
     store->path = folder_ / name;
@@ -408,18 +432,35 @@ void StoreEngine::remove_left_over_temporaries(const std::string& name) const {
 void StoreEngine::fill_from_disk(Store& store) {
     store.order.clear();
     store.index.clear();
-    std::error_code ec;
-    const fs::file_status status = fs::status(store.path, ec);
-    if (status.type() == fs::file_type::not_found) return;
-    if (ec) throw StoreError("cannot read the store file " + store.path.string() + ": " + ec.message());
-    if (status.type() != fs::file_type::regular) {
-        throw StoreError("the store file " + store.path.string() + " is not a regular file");
+    // Opened without following a link, so the store reads only a file of the data folder itself.
+    const int fd = ::open(store.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // No file, or no folder yet (a file in its place fails the writes, which report it).
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return;
+    if (fd < 0 && errno == ELOOP) {
+        throw StoreError("the store file " + store.path.string() + " is a symbolic link; it is not followed");
     }
-    std::ifstream in(store.path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) throw StoreError(system_error_text("cannot read the store file " + store.path.string(), errno));
-    std::optional<StoreEntries> entries = parse_store(bytes.str());
+    if (fd < 0) throw StoreError(system_error_text("cannot read the store file " + store.path.string(), errno));
+    std::string bytes;
+    try {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            throw StoreError(system_error_text("cannot read the store file " + store.path.string(), errno));
+        }
+        if (!S_ISREG(info.st_mode)) throw StoreError("the store file " + store.path.string() + " is not a regular file");
+        std::array<char, 64 * 1024> chunk;
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw StoreError(system_error_text("cannot read the store file " + store.path.string(), errno));
+            if (n == 0) break;
+            bytes.append(chunk.data(), static_cast<size_t>(n));
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    std::optional<StoreEntries> entries = parse_store(bytes);
     if (!entries) {
         move_aside(store.path);
         return;

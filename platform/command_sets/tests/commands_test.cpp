@@ -144,6 +144,73 @@ TEST_F(CommandsTest, StoreRefusesPathsOutsideTheDataFolderAndBadArguments) {
     EXPECT_TRUE(call(store, "load", json::object()).error);
 }
 
+TEST_F(CommandsTest, StoreRefusesTheProgramsOwnFilesAndLeavesThemAsTheyAre) {
+    const std::map<std::string, std::string> own = {
+        {"instance.lock", ""},
+        {"zelbora.json.corrupt-20260101T000000Z", "{\"SEM\": []}"},
+        {"zelbora.json.corrupt-20260101T000000Z-2", "not JSON"},
+        {".zelbora.json.tmp-Ab12Cd", "{}"},
+    };
+    for (const auto& [name, content] : own) write_file(data / name, content);
+    auto store = only_set(platform::store_plugin());
+    for (const auto& [name, content] : own) {
+        Answer answer = call(store, "load", {{"path", name}, {"options", {{"autoSave", 100}}}});
+        ASSERT_TRUE(answer.error) << name;
+        EXPECT_TRUE(answer.error->find("keeps for itself") != std::string::npos ||
+                    answer.error->find("copy kept aside") != std::string::npos)
+            << *answer.error;
+    }
+    for (const auto& [name, content] : own) EXPECT_EQ(read_file(data / name), content) << name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 4);
+    // Names that merely look alike are store files.
+    for (const char* name : {"instance.lock.json", "tmp-zelbora.json"})
+        EXPECT_TRUE(call(store, "load", {{"path", name}}).value) << name;
+}
+
+TEST_F(CommandsTest, APageKeepsACopyAsideUnderANewNameOnly) {
+    const std::string name = "zelbora.json.corrupt-20260101T000000Z-3";
+    auto store = only_set(platform::store_plugin());
+    json rid = call(store, "load", {{"path", name}, {"options", {{"autoSave", false}}}}).value.value();
+    EXPECT_EQ(call(store, "length", {{"rid", rid}}).value, json(0));
+    call(store, "set_many", {{"rid", rid}, {"entries", json::parse(R"([["SEM", 5]])")}});
+    EXPECT_EQ(call(store, "save", {{"rid", rid}}).value, json(nullptr));
+    EXPECT_EQ(read_file(data / name), "{\n  \"SEM\": 5\n}");
+    // The same run finds the copy it wrote; a later one never opens it.
+    EXPECT_EQ(call(store, "load", {{"path", name}}).value, rid);
+    app.exit_hooks.front()();
+    auto later = only_set(platform::store_plugin());
+    EXPECT_TRUE(call(later, "load", {{"path", name}}).error);
+    EXPECT_EQ(read_file(data / name), "{\n  \"SEM\": 5\n}");
+}
+
+TEST_F(CommandsTest, StoreOpensNoSymbolicLink) {
+    write_file(root.path() / "outside.json", "{\"secret\": 1}");
+    fs::create_directories(data);
+    fs::create_symlink(root.path() / "outside.json", data / "linked.json");
+    fs::create_symlink(data / "absent.json", data / "dangling.json");
+    auto store = only_set(platform::store_plugin());
+    for (const char* name : {"linked.json", "dangling.json"}) {
+        Answer answer = call(store, "load", {{"path", name}});
+        ASSERT_TRUE(answer.error) << name;
+        EXPECT_NE(answer.error->find("symbolic link"), std::string::npos) << *answer.error;
+        EXPECT_EQ(call(store, "get_store", {{"path", name}}).value, json(nullptr));
+    }
+    EXPECT_EQ(read_file(root.path() / "outside.json"), "{\"secret\": 1}");
+    EXPECT_TRUE(fs::is_symlink(data / "linked.json"));
+}
+
+TEST_F(CommandsTest, StoreRefusesAnAutoSaveDelayOutsideZeroToAnHour) {
+    auto store = only_set(platform::store_plugin());
+    for (const json& delay : {json(1e19), json(-1), json(3600001), json(1e300), json("100"), json(nullptr)}) {
+        Answer answer = call(store, "load", {{"path", "zelbora.json"}, {"options", {{"autoSave", delay}}}});
+        ASSERT_TRUE(answer.error) << delay;
+        EXPECT_NE(answer.error->find("autoSave"), std::string::npos) << *answer.error;
+    }
+    EXPECT_EQ(call(store, "get_store", {{"path", "zelbora.json"}}).value, json(nullptr));
+    for (const json& delay : {json(0), json(3600000), json(2.5), json(false)})
+        EXPECT_TRUE(call(store, "load", {{"path", "zelbora.json"}, {"options", {{"autoSave", delay}}}}).value) << delay;
+}
+
 TEST_F(CommandsTest, TheExitHookWritesPendingChanges) {
     auto store = only_set(platform::store_plugin());
     json rid = call(store, "load", {{"path", "zelbora.json"}, {"options", {{"autoSave", 100000}}}}).value.value();

@@ -1,5 +1,5 @@
-// WebDriver control of the real program: on only when started with --automation
-// (or ZELBORA_AUTOMATION=1 in the environment).
+// WebDriver control of the real program: on only when started with --automation,
+// or, in the end-to-end test program alone, with ZELBORA_AUTOMATION=1 in the environment.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -8,9 +8,10 @@
 
 namespace platform {
 
-bool automation_requested(const std::vector<std::string>& args) {
-    // Also by the environment, for tests of what the plugins make of the command line.
-    if (const char* flag = std::getenv("ZELBORA_AUTOMATION"); flag && std::string(flag) == "1") return true;
+bool automation_requested(const std::vector<std::string>& args, bool by_environment) {
+    // The environment lets tests of what the plugins make of the command line pass exactly their arguments.
+    if (const char* flag = std::getenv("ZELBORA_AUTOMATION"); by_environment && flag && std::string(flag) == "1")
+        return true;
     return args.size() > 1 && std::find(args.begin() + 1, args.end(), "--automation") != args.end();
 }
 

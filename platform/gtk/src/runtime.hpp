@@ -106,8 +106,9 @@ void deliver_to_page(Runtime& runtime, uint64_t handler, const nlohmann::json& e
 // JSON text safe to place in a script: ASCII only, invalid UTF-8 replaced.
 std::string script_json(const nlohmann::json& value);
 
-// automation.cpp: WebDriver control, only with the command-line flag --automation.
-bool automation_requested(const std::vector<std::string>& args);
+// automation.cpp: WebDriver control, only with the command-line flag --automation,
+// or with ZELBORA_AUTOMATION=1 when by_environment.
+bool automation_requested(const std::vector<std::string>& args, bool by_environment);
 void enable_automation(Runtime& runtime, WebKitWebContext* context);
 
 }  // namespace platform

@@ -132,12 +132,17 @@ ShellBuilder& ShellBuilder::command_line(std::vector<std::string> args) {
     return *this;
 }
 
+ShellBuilder& ShellBuilder::automation_by_environment() {
+    automation_by_environment_ = true;
+    return *this;
+}
+
 Shell ShellBuilder::build(config::ApplicationContext context) {
     silence_logs();
     choose_page_painting();
     if (!gtk_init_check(nullptr, nullptr)) throw ShellError("cannot open the display");
 
-    auto runtime = std::make_unique<Runtime>(std::move(context), std::move(setup_), automation_requested(args_));
+    auto runtime = std::make_unique<Runtime>(std::move(context), std::move(setup_), automation_requested(args_, automation_by_environment_));
     auto& dispatcher = runtime->dispatcher();
     dispatcher.add_set(path_command_set(*runtime));
     dispatcher.add_set(runtime->events().command_set());

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/app_data_files.hpp"
+
 namespace platform::single_instance {
 
-inline constexpr const char* kDataLockName = "instance.lock";
+inline constexpr const char* kDataLockName = kInstanceLockName;
 
 class DataFolderLock {
 public:

@@ -70,8 +70,11 @@ public:
     StoreEngine(const StoreEngine&) = delete;
     StoreEngine& operator=(const StoreEngine&) = delete;
 
-    // `name` must be a plain file name (no "/", not "." or ".."). A missing file
-    // is an empty store. Temporary files of the store's writes that are older
+    // `name` must be a plain file name (no "/", not "." or "..") and not one of
+    // the program's own files (the instance lock, a write's temporary file); a
+    // name of a copy kept aside ("<name>.corrupt-...") opens only while no such
+    // file exists, as a new store (or the one this engine opened under it). A symbolic link in its place is not followed: the load
+    // fails. A missing file is an empty store. Temporary files of the store's writes that are older
     // than this engine (left by a write that was killed) are removed. A file
     // that is not a JSON object, or holds a value
     // nested deeper than kStoreMaxDepth, is moved aside as

@@ -52,6 +52,9 @@ public:
     // The program's arguments as main received them, the executable first.
     // "--automation" among them allows WebDriver control.
     ShellBuilder& command_line(std::vector<std::string> args);
+    // For the end-to-end test program only: ZELBORA_AUTOMATION=1 in the
+    // environment allows WebDriver control too, without the flag.
+    ShellBuilder& automation_by_environment();
 
     // Creates the window runtime on this thread, registers the built-in command
     // sets (path, event, window, webview, app, resources, image, menu) and
@@ -62,6 +65,7 @@ private:
     std::vector<Plugin> plugins_;
     SetupHook setup_;
     std::vector<std::string> args_;
+    bool automation_by_environment_ = false;
 };
 
 }  // namespace platform
