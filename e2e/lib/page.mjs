@@ -12,6 +12,19 @@ export const byText = (text) => By.xpath(`//*[normalize-space(.)=${JSON.stringif
 /** A button whose whole text is `text`. */
 export const buttonByText = (text) => By.xpath(`//button[normalize-space(.)=${JSON.stringify(text)}]`);
 
+/**
+ * Element look-ups over the program `appOf()` gives when they are called, so a file can take them
+ * before its program is launched: `$(css)`, `$$(css)` and `button(text, within)`, the button inside
+ * the element `within` whose whole text or accessible label is `text`.
+ */
+export function elementsOf(appOf) {
+  const $ = (css) => appOf().driver.findElement(By.css(css));
+  const $$ = (css) => appOf().driver.findElements(By.css(css));
+  const button = (text, within = 'body') =>
+    $(within).findElement(By.xpath(`.//button[normalize-space()=${JSON.stringify(text)} or @aria-label=${JSON.stringify(text)}]`));
+  return { $, $$, button };
+}
+
 export function pageOf(app) {
   const driver = () => app.driver;
   const path = () => driver().executeScript('return location.pathname');

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 
 import { launchForFile } from '../lib/app.mjs';
-import { WAIT } from '../lib/page.mjs';
+import { elementsOf, WAIT } from '../lib/page.mjs';
 
 const SEMESTER = 'sem-1';
 // A Wednesday.
@@ -41,13 +41,10 @@ launchForFile(async (launched) => {
   await app.restart({ storeFile: STORE });
 });
 
-const $ = (css) => app.driver.findElement(By.css(css));
-const $$ = (css) => app.driver.findElements(By.css(css));
+const { $, $$, button } = elementsOf(() => app);
 const script = (text, ...args) => app.driver.executeScript(text, ...args);
 const textOf = (css) => script('return document.querySelector(arguments[0])?.textContent.replace(/\\s+/g, " ").trim() ?? null', css);
 const count = async (css) => (await $$(css)).length;
-const button = (text, within = 'body') =>
-  $(within).findElement(By.xpath(`.//button[normalize-space()="${text}"]`));
 
 // Sets today, then reaches the calendar afresh through the sidebar.
 async function openCalendar() {

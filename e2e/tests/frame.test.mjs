@@ -8,15 +8,14 @@ import { test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { launchForFile } from '../lib/app.mjs';
-import { WAIT } from '../lib/page.mjs';
+import { elementsOf, WAIT } from '../lib/page.mjs';
 import { SECTIONS } from '../lib/sections.mjs';
 
 let app;
 let page;
 launchForFile((launched) => ({ app, page } = launched));
 
-const $ = (css) => app.driver.findElement(By.css(css));
-const $$ = (css) => app.driver.findElements(By.css(css));
+const { $, $$ } = elementsOf(() => app);
 const frameReady = () => page.frameReady();
 const textOf = (element) => page.textOf(element);
 const waitForPath = (expected) => page.waitForPath(expected);

@@ -7,18 +7,16 @@ import { isDeepStrictEqual } from 'node:util';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { launchForFile } from '../lib/app.mjs';
+import { elementsOf } from '../lib/page.mjs';
 
 let app;
 let page;
 launchForFile((launched) => ({ app, page } = launched));
 
 const WAIT = 10000;
-const $ = (css) => app.driver.findElement(By.css(css));
-const $$ = (css) => app.driver.findElements(By.css(css));
 const textOf = (element) => app.driver.executeScript('return arguments[0].textContent.replace(/\\s+/g, " ").trim()', element);
 const TOOLBAR = '[data-testid="schedule-toolbar"]';
-const button = (text, within = TOOLBAR) =>
-  app.driver.findElement(By.css(within)).findElement(By.xpath(`.//button[normalize-space()="${text}" or @aria-label="${text}"]`));
+const { $, $$, button } = elementsOf(() => app);
 
 // Wednesday of the week 2 mar – 8 mar 2026.
 const CLOCK = '2026-03-04T10:00';
@@ -76,7 +74,7 @@ const blockBox = (blockId) =>
 test('"Clase" creates a weekly entry on Monday drawn at 08:00–09:30', async () => {
   await page.resize(1200);
   await openTimetable();
-  await page.click(button('Clase'));
+  await page.click(button('Clase', TOOLBAR));
   const editor = await dialog('Nuevo Horario');
   const values = await app.driver.executeScript(
     `const d = arguments[0];
@@ -118,7 +116,7 @@ test('stored entries open their editors; Escape closes only the one-off editor',
   await app.driver.wait(async () => (await blockBox('w1-3')) !== null, WAIT, 'the weekly entry is not drawn');
   assert.equal(await blockBox('x1'), null);
 
-  await page.click(button('Calendario'));
+  await page.click(button('Calendario', TOOLBAR));
   await app.driver.wait(async () => (await blockBox('x1')) !== null, WAIT, 'the one-off event is not drawn');
   await page.click($('[data-block-id="x1"]'));
   await dialog('Editar evento');
@@ -149,10 +147,10 @@ test('"Rotar vista" and "Calendario" survive a restart', async () => {
     storeFile: { ...contents, PRE: { ...contents.PRE, schedule: { showCalendarEvents: false, orientation: 'normal' } } },
   });
   await openTimetable();
-  const pressed = async (label) => (await button(label)).getAttribute('aria-pressed');
+  const pressed = async (label) => (await button(label, TOOLBAR)).getAttribute('aria-pressed');
   assert.deepEqual([await pressed('Rotar vista'), await pressed('Calendario')], ['false', 'false']);
-  await page.click(button('Calendario'));
-  await page.click(button('Rotar vista'));
+  await page.click(button('Calendario', TOOLBAR));
+  await page.click(button('Rotar vista', TOOLBAR));
   await app.driver.wait(until.elementLocated(By.css('[data-view="rotated"]')), WAIT);
   const stored = async () => (await storeContents()).PRE?.schedule;
   await app.driver.wait(
@@ -168,7 +166,7 @@ test('"Rotar vista" and "Calendario" survive a restart', async () => {
 
 test('the simulated clock moves the shown week to its date', async () => {
   await openTimetable();
-  await page.click(button('Semana siguiente'));
+  await page.click(button('Semana siguiente', TOOLBAR));
   await app.driver.wait(async () => (await textOf(await $('[data-testid="week-label"]'))) === '9 mar – 15 mar', WAIT);
   await app.setClock('2026-07-15T09:00');
   await app.driver.wait(

@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { launchForFile } from '../lib/app.mjs';
+import { elementsOf } from '../lib/page.mjs';
 
 const WAIT = 20000;
 const solverCli = fileURLToPath(new URL('../../out/solver/solver_cli', import.meta.url));
@@ -29,8 +30,7 @@ let app;
 let page;
 launchForFile((launched) => ({ app, page } = launched));
 
-const $ = (css) => app.driver.findElement(By.css(css));
-const $$ = (css) => app.driver.findElements(By.css(css));
+const { $, $$ } = elementsOf(() => app);
 
 async function waitText(css, text, message = `${css} never read ${JSON.stringify(text)}`) {
   await app.driver.wait(

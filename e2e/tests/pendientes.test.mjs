@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { launchForFile } from '../lib/app.mjs';
-import { WAIT } from '../lib/page.mjs';
+import { elementsOf, WAIT } from '../lib/page.mjs';
 
 const SEMESTER = 'sem-1';
 const CREATED = '2026-03-01T12:00:00.000Z';
@@ -28,9 +28,7 @@ launchForFile(async (launched) => {
   await app.restart({ storeFile: STORE });
 });
 
-const $ = (css) => app.driver.findElement(By.css(css));
-const $$ = (css) => app.driver.findElements(By.css(css));
-const button = (text, within = 'body') => $(within).findElement(By.xpath(`.//button[normalize-space()="${text}"]`));
+const { $, $$, button } = elementsOf(() => app);
 const listed = () => app.driver.executeScript('return [...document.querySelectorAll("li[data-todo-id]")].map((e) => e.dataset.todoId)');
 const dialogs = async () => (await $$('[role="dialog"]')).length;
 const pressed = (name) => $(`.status-toggle button[aria-label="${name}"]`).getAttribute('aria-pressed');

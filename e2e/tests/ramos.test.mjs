@@ -7,6 +7,7 @@ import { test } from 'node:test';
 import { By, Key, until } from 'selenium-webdriver';
 
 import { launchForFile } from '../lib/app.mjs';
+import { elementsOf } from '../lib/page.mjs';
 
 let app;
 let page;
@@ -18,8 +19,7 @@ const COLORS = [
   '#0ea5e9', '#3b82f6', '#6366f1', '#8b5cf6', '#a855f7', '#d946ef', '#ec4899', '#f43f5e', '#64748b',
 ];
 
-const $ = (css) => app.driver.findElement(By.css(css));
-const $$ = (css) => app.driver.findElements(By.css(css));
+const { $, $$ } = elementsOf(() => app);
 const script = (body, ...args) => app.driver.executeScript(body, ...args);
 const textOf = (element) => script('return arguments[0].textContent.replace(/\\s+/g, " ").trim()', element);
 const present = async (css) => (await $$(css)).length > 0;

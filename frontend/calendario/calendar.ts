@@ -13,7 +13,7 @@ import {
 	startOfMonth,
 	startOfWeek
 } from 'date-fns';
-import { safeColor, type Pair, type Ramo, type ScheduleEvent } from '$data';
+import { dateText, safeColor, type Pair, type Ramo, type ScheduleEvent } from '$data';
 
 /** The schedule collection as the calendar reads it. */
 export interface ScheduleReader {
@@ -36,10 +36,6 @@ export interface MonthCell {
 }
 
 const DATE_FORMAT = 'yyyy-MM-dd';
-
-export function dateText(day: Date): string {
-	return format(day, DATE_FORMAT);
-}
 
 /** The local midnight of a date text. */
 export function parseDateText(text: string): Date {

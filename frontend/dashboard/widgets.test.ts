@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { Escenario, EscenarioResult, Pair, Ramo, ScheduleEvent, Todo } from '../data';
+import { dateText, type Escenario, type EscenarioResult, type Pair, type Ramo, type ScheduleEvent, type Todo } from '../data';
 import { ChangeBus } from '../data/change-bus';
 import { ScheduleManager } from '../data/collections.svelte';
 import {
@@ -10,7 +10,6 @@ import {
 	chartLevels,
 	clockText,
 	countdownText,
-	dateText,
 	dayLoads,
 	eventsByDay,
 	loadChart,

@@ -1,6 +1,6 @@
 // What the dashboard's cards show, decided from the active semester's records and the clock.
-import { addDays, addMonths, format, getDaysInMonth, startOfMonth } from 'date-fns';
-import { safeColor, type Escenario, type Pair, type Ramo, type ScheduleEvent, type Todo } from '$data';
+import { addDays, addMonths, getDaysInMonth, startOfMonth } from 'date-fns';
+import { dateText, minutesOf, safeColor, type Escenario, type Pair, type Ramo, type ScheduleEvent, type Todo } from '$data';
 import { categoryIcon, type CategoryIcon, categoryLabels } from '$ui';
 import { scenarioStatus, wholePercentText } from '../notas';
 
@@ -41,15 +41,6 @@ export function courseName(lookup: CourseLookup, ramoId: string | undefined): st
 	return (ramoId && lookup(ramoId)?.name) || '';
 }
 
-export function dateText(date: Date): string {
-	return format(date, 'yyyy-MM-dd');
-}
-
-function minutesOf(time: string): number {
-	const [h, m] = time.split(':').map(Number);
-	return h * 60 + m;
-}
-
 const clockFormat = new Intl.DateTimeFormat('es-ES', { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
 
 /** The clock badge: two-digit hour and minute. */
@@ -63,12 +54,12 @@ export function clockText(now: Date): string {
 const isWeekly = (e: ScheduleEvent) => !!e.daysOfWeek?.length;
 
 function startOf(e: ScheduleEvent): number {
-	return minutesOf(e.startTime!);
+	return minutesOf(e.startTime) ?? NaN;
 }
 
 /** Without an end time an event ends where it starts. */
 function endOf(e: ScheduleEvent): number {
-	return e.endTime ? minutesOf(e.endTime) : startOf(e);
+	return e.endTime ? (minutesOf(e.endTime) ?? NaN) : startOf(e);
 }
 
 function byStartText(a: ScheduleEvent, b: ScheduleEvent): number {

@@ -1,6 +1,6 @@
 // The weekly timetable's arithmetic: weeks, blocks, lanes and where everything is drawn.
-import { addDays, format, startOfISOWeek } from 'date-fns';
-import { safeColor, type Ramo, type ScheduleEvent } from '$data';
+import { addDays, startOfISOWeek } from 'date-fns';
+import { dateText, minutesOf, safeColor, type Ramo, type ScheduleEvent } from '$data';
 
 export const FIRST_HOUR = 7;
 export const LAST_HOUR = 23;
@@ -52,10 +52,6 @@ function noonOf(dateText: string): Date {
 	return new Date(y, m - 1, d, 12);
 }
 
-export function dateText(date: Date): string {
-	return format(date, 'yyyy-MM-dd');
-}
-
 /** The Monday of the week holding the date. */
 export function weekStartOf(date: Date): string {
 	return dateText(startOfISOWeek(date));
@@ -93,11 +89,6 @@ export function weekLabel(weekStart: string): string {
 	return `${labelFormat.format(monday)} – ${labelFormat.format(addDays(monday, 6))}`;
 }
 
-/** Minutes since midnight of an "HH:MM" text; null when absent, empty or unreadable. */
-export function minutesOf(time: string | undefined): number | null {
-	const match = /^(\d{1,2}):(\d{2})/.exec(time ?? '');
-	return match ? Number(match[1]) * 60 + Number(match[2]) : null;
-}
 
 export interface TimetableBlock {
 	id: string;

@@ -20,3 +20,4 @@ export { categoryIcon, categoryLabels, EVENT_CATEGORIES, type CategoryIcon } fro
 export { default as IconCopy } from './IconCopy.svelte';
 export { iconCopy } from './icon-copy';
 export { readTypedNumber, type TypedNumber } from './typed-number';
+export { resetOnOpen } from './reset-on-open.svelte';

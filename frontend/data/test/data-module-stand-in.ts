@@ -5,6 +5,7 @@ import { createDataLayer } from './test-fixture';
 
 export { safeColor, NEUTRAL_COLOR } from '../record-shape';
 export { scenarioHash } from '../scenario-hash';
+export { dateText, minutesOf } from '../local-time';
 export { CopiedFeedback } from '../copied-feedback.svelte';
 export { now, simulatedClock } from '../clock.svelte';
 export { saveStatus } from '../save-status.svelte';
