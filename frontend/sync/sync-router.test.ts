@@ -98,9 +98,12 @@ describe('store routines', () => {
 	});
 
 	it('_semesterHasRealContent looks for a non-empty list', async () => {
+		// The scenario lacks fields the program fills in on reading.
+		const warnings = vi.spyOn(console, 'warn').mockImplementation(() => {});
 		const { router } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]], b_RMS: [], b_ESC: [['s', { name: 'E', scriptRaw: '' }]] });
 		expect(await router._semesterHasRealContent('b')).toBe(true);
 		expect(await router._semesterHasRealContent('a')).toBe(false);
+		expect(warnings).toHaveBeenCalledWith('[DataRoot] records left out or mended:', 1, '; store file copied as', expect.any(String));
 	});
 });
 

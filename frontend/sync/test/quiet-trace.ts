@@ -1,0 +1,9 @@
+// The sync adapters trace their steps on console.log ("[Sync:Noop] connect"), and every data
+// layer a test builds says them again. Those lines are left out of the test output, so that a
+// warning or an error stands out; every other line is printed. A test that reads them spies on
+// console.log as usual.
+const print = console.log;
+console.log = (...args: unknown[]) => {
+	if (typeof args[0] === 'string' && args[0].startsWith('[Sync:')) return;
+	print(...args);
+};
