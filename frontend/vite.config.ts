@@ -22,7 +22,7 @@ export default defineConfig({
 					include: ['**/*.test.ts', '../solver/worker/**/*.test.ts'],
 					exclude: [...EXCLUDE, COMPONENT_TESTS],
 					environment: 'node',
-					setupFiles: ['data/test/shell-stand-in.ts']
+					setupFiles: ['data/test/shell-stand-in.ts', 'sync/test/adapters-stopped.ts', 'sync/test/quiet-trace.ts']
 				}
 			},
 			{
@@ -35,7 +35,7 @@ export default defineConfig({
 					environment: 'happy-dom',
 					// Components' own styles are put on the page, so a test can read what a state looks like.
 					css: { include: [/\.svelte/] },
-					setupFiles: ['ui/test/component-setup.ts']
+					setupFiles: ['ui/test/component-setup.ts', 'sync/test/adapters-stopped.ts', 'sync/test/quiet-trace.ts']
 				}
 			}
 		]

@@ -52,6 +52,20 @@ export function pageOf(app) {
       await driver().wait(until.elementLocated(By.css('header.titlebar')), WAIT, 'the frame did not appear');
     },
 
+    /**
+     * Resolves once the page's router has started. Before that, a click on a link of the app is
+     * a full load of the page, which loses whatever a test put on it. SvelteKit's router sets the
+     * history's scroll restoration to manual as it starts taking link clicks, and a page being
+     * left sets it back.
+     */
+    async routerReady() {
+      await driver().wait(
+        () => driver().executeScript('return history.scrollRestoration === "manual"'),
+        WAIT,
+        "the page's router did not start",
+      );
+    },
+
     /** The element's text content with blanks collapsed; the driver's visible-text rule drops some labels. */
     textOf(element) {
       return driver().executeScript('return arguments[0].textContent.replace(/\\s+/g, " ").trim()', element);

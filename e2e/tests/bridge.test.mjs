@@ -6,7 +6,8 @@ import { launchForFile, programVersion } from '../lib/app.mjs';
 import { serveLoopbackPage } from '../lib/loopback-page.mjs';
 
 let app;
-launchForFile((launched) => ({ app } = launched));
+let page;
+launchForFile((launched) => ({ app, page } = launched));
 
 test('admitted commands answer', async () => {
   assert.deepEqual(await app.invoke('plugin:app|name'), { value: 'Zelbora' });
@@ -63,6 +64,9 @@ test('the window is 1200 by 800 and frameless', async () => {
 test('a page of another origin is never shown in the window, so it never gets the bridge or the token', async () => {
   const foreign = await serveLoopbackPage('<!doctype html><title>foreign</title>');
   try {
+    // Asked for while the start page was still starting, the load never reached the server.
+    await page.frameReady();
+    await page.routerReady();
     // The driver's load returns once the load has ended, shown or stopped.
     await app.driver.get(foreign.url).catch(() => {});
     assert.equal(foreign.requests, 1);

@@ -79,6 +79,13 @@ async function widgetText(title) {
   return page.textOf(await app.driver.findElement(By.xpath(widgetCard(title))));
 }
 
+// The seeded semester on a fresh program, its clock at `localTime`.
+async function seededAt(localTime) {
+  await app.restart({ storeFile: SEEDED });
+  await page.frameReady();
+  await app.setClock(localTime);
+}
+
 test('a fresh start shows the welcome layout', async () => {
   await page.frameReady();
   await waitForText('main', [
@@ -94,9 +101,7 @@ test('a fresh start shows the welcome layout', async () => {
 });
 
 test('a running class counts down to its end; set before its start, the card switches within a tick', async () => {
-  await app.restart({ storeFile: SEEDED });
-  await page.frameReady();
-  await app.setClock('2026-06-01T10:15:20');
+  await seededAt('2026-06-01T10:15:20');
   await waitForText(NEXT_CLASS, ['Ahora Mismo', 'Cálculo', 'En curso', 'Quedan 44m 39s', '10:00 – 11:00']);
   const width = await app.driver.executeScript(
     'return document.querySelector(arguments[0] + " .track .fill").style.width',
@@ -110,8 +115,7 @@ test('a running class counts down to its end; set before its start, the card swi
 });
 
 test('under an open dialog a running class\'s pulse, there before or starting meanwhile, ends its round and waits; it loops again once the dialog closes', async () => {
-  await page.frameReady();
-  await app.setClock('2026-06-01T10:15:20');
+  await seededAt('2026-06-01T10:15:20');
   await waitForText(NEXT_CLASS, ['En curso']);
   // Each frame of a looping animation under the blur would paint the whole blurred page again.
   // The pulse's animation is kept from the page: once its last round ends, the element lists it no more.
@@ -149,8 +153,7 @@ test('under an open dialog a running class\'s pulse, there before or starting me
 });
 
 test('probabilities, the to-do ring and the upcoming events of the seeded semester', async () => {
-  await page.frameReady();
-  await app.setClock('2026-06-01T10:15:20');
+  await seededAt('2026-06-01T10:15:20');
   const probabilities = await page.waitFor(async () => {
     const text = await widgetText('Probabilidades');
     return text.includes('60%') && text;
@@ -158,21 +161,26 @@ test('probabilities, the to-do ring and the upcoming events of the seeded semest
   assert.match(probabilities, /2026-1/);
   assert.match(probabilities, /Cálculo/);
 
-  const todos = await widgetText('Pendientes');
-  assert.match(todos, /1\/3/);
+  const todos = await page.waitFor(async () => {
+    const text = await widgetText('Pendientes');
+    return text.includes('1/3') && text;
+  }, 'the to-dos did not show 1/3');
   const ring = await app.driver.findElement(By.xpath(`${widgetCard('Pendientes')}//*[contains(@class,"ring-text")]`));
-  assert.equal(await ring.getText(), '33%');
+  // Shown, not only there: the widgets of a page just loaded are still fading in.
+  assert.ok(await page.waitFor(async () => (await ring.getText()) === '33%', 'the ring did not show 33%'));
   assert.match(todos, /Otros/);
 
-  const upcoming = await widgetText('Próximos Eventos');
-  assert.match(upcoming, /Control 1/);
+  // The list follows the clock just set.
+  const upcoming = await page.waitFor(async () => {
+    const text = await widgetText('Próximos Eventos');
+    return text.includes('Control 1') && text;
+  }, 'the exam was not listed as upcoming');
   assert.match(upcoming, /VIE/);
   assert.match(upcoming, /7d/);
 });
 
 test('an upcoming event opens the calendar on its day and leaves no fragment', async () => {
-  await page.frameReady();
-  await app.setClock('2026-06-01T10:15:20');
+  await seededAt('2026-06-01T10:15:20');
   const row = await app.driver.wait(
     until.elementLocated(By.xpath(`${widgetCard('Próximos Eventos')}//button[contains(normalize-space(),"Control 1")]`)),
     WAIT,

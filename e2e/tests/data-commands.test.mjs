@@ -88,13 +88,18 @@ test('a store path outside the application-data folder is refused', async () => 
 });
 
 test('the store inspector can list the data folder and size its files', async () => {
+  // A store file of its own to list and size.
+  const listed = 'data-commands-e2e-listed.json';
+  const rid = await value('plugin:store|load', { path: listed, options: { autoSave: 100 } });
+  await value('plugin:store|set', { rid, key: 'listed', value: true });
+  await app.driver.wait(async () => (await app.readStoreFile(listed))?.listed === true, WAIT, 'the store file was not written');
   const folder = await value('plugin:path|resolve_directory', { directory: 'AppData' });
   assert.equal(folder, app.dataDir);
   const entries = await value('plugin:fs|read_dir', { path: folder });
-  const entry = entries.find((e) => e.name === STORE);
-  assert.deepEqual(entry, { name: STORE, isDirectory: false, isFile: true, isSymlink: false });
-  const file = await value('plugin:path|join', { paths: [folder, STORE] });
-  const bytes = Buffer.byteLength(await readFile(join(app.dataDir, STORE), 'utf8'));
+  const entry = entries.find((e) => e.name === listed);
+  assert.deepEqual(entry, { name: listed, isDirectory: false, isFile: true, isSymlink: false });
+  const file = await value('plugin:path|join', { paths: [folder, listed] });
+  const bytes = Buffer.byteLength(await readFile(join(app.dataDir, listed), 'utf8'));
   assert.equal(await value('plugin:fs|size', { path: file }), bytes);
 
   const parent = dirname(folder);

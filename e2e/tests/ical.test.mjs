@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { isDeepStrictEqual } from 'node:util';
 import { after, before, test } from 'node:test';
 
-import { By, until } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 
 import { launch } from '../lib/app.mjs';
 import { byText, pageOf, WAIT } from '../lib/page.mjs';
@@ -80,9 +80,12 @@ test('a wrong ending is refused before reading', async () => {
   await openImport();
   await choose(await writeIcs('horario.ICS', calendar(WEEKLY_CLASS)));
   await waitForText('El archivo debe ser .ics');
+  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+  await panelGone();
 });
 
 test('a weekly class with a time zone is listed once and stored with its UID', async () => {
+  await openImport();
   await choose(await writeIcs('horario.ics', calendar(WEEKLY_CLASS)));
   await waitForText('1 evento encontrado');
   assert.equal((await app.driver.findElements(byText('El archivo debe ser .ics'))).length, 0);
@@ -114,10 +117,14 @@ test('a weekly class with a time zone is listed once and stored with its UID', a
 });
 
 test('importing the same file again leaves one event', async () => {
-  await openImport();
-  await choose(join(folder, 'horario.ics'));
-  await page.click(waitForText('Importar 1 evento'));
-  await panelGone();
+  const file = await writeIcs('horario.ics', calendar(WEEKLY_CLASS));
+  for (let round = 0; round < 2; round++) {
+    await openImport();
+    await choose(file);
+    await page.click(waitForText('Importar 1 evento'));
+    await panelGone();
+    await waitForSchedule((s) => s.length === 1, 'the event was not stored');
+  }
   const contents = await app.readStoreFile('zelbora.json');
   assert.equal(contents[`${contents.ACT}_SCH`].length, 1);
 });
@@ -128,8 +135,7 @@ test('a class with one moved occurrence lists one entry and stores the weekly cl
   await waitForText('1 evento encontrado');
   await page.click(waitForText('Importar 1 evento'));
   await panelGone();
-  const schedule = await storedSchedule();
-  assert.equal(schedule.length, 1);
+  const schedule = await waitForSchedule((s) => s.length === 1, 'the class was not stored');
   assert.deepEqual(schedule[0][1].daysOfWeek, [1, 2, 3, 4, 5]);
 });
 
@@ -198,13 +204,20 @@ test('a dropped file is read like a chosen one', async () => {
   await waitForText('2 eventos encontrados');
   await waitForText('soltado.ics');
   await waitForText('Importar 2 eventos');
+  // "Cambiar archivo" leads back to the upload view.
+  await page.click(By.css('button[title="Cambiar archivo"]'));
+  await page.waitFor(
+    async () => (await app.driver.findElement(By.xpath('//button[contains(., "Arrastra un archivo .ics")]'))).isDisplayed(),
+    'the upload view did not come back',
+  );
+  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+  await panelGone();
 });
 
 test('an import cut short by a kill leaves all of the selected events or none', async () => {
   const day = (i) => `2026${String((i % 12) + 1).padStart(2, '0')}${String((i % 28) + 1).padStart(2, '0')}`;
   const events = Array.from({ length: 2000 }, (_, i) => [`UID:corte-${i}`, `SUMMARY:Clase ${i}`, `DTSTART;VALUE=DATE:${day(i)}`]);
-  // The dialog still shows the dropped file: back to its upload view.
-  await page.click(By.css('button[title="Cambiar archivo"]'));
+  await openImport();
   await choose(await writeIcs('grande.ics', calendar(...events)));
   await page.click(waitForText('Importar 2000 eventos'));
   // Killed as soon as the store file holds any of them: a store written in steps would hold a part.

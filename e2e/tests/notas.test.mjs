@@ -91,6 +91,7 @@ const posts = () => app.driver.executeScript('return window.__posts');
 
 /** Client-side navigation, so that the page's globals (the wrapped Worker) stay; waits until it arrived. */
 async function navigate(href) {
+  await page.routerReady();
   await app.driver.executeScript(
     `const link = document.createElement('a');
      link.href = arguments[0];

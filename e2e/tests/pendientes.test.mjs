@@ -104,6 +104,8 @@ test('Space on a completion circle stores it done without opening the editor', a
 });
 
 test('leaving and returning resets the filters', async () => {
+  // The seeded to-dos, whatever an earlier test marked done.
+  await app.restart({ storeFile: STORE });
   await openTodos();
   await $('.status-toggle button[aria-label="Completado"]').click();
   await $('.status-toggle button[aria-label="Pendiente"]').click();
@@ -113,5 +115,5 @@ test('leaving and returning resets the filters', async () => {
   await openTodos();
   assert.equal(await pressed('Pendiente'), 'true');
   assert.equal(await pressed('Completado'), 'false');
-  assert.deepEqual(await listed(), ['leer']);
+  await page.waitFor(async () => (await listed()).join() === 'guia,leer', 'the open to-dos did not show alone');
 });

@@ -24,6 +24,8 @@ async function openAction(title) {
 
 /** The panel's box once its slide has ended. */
 async function settledPanel() {
+  // Two equal boxes in a row can come before the slide has begun, under load.
+  await page.transitionsDone();
   let last = null;
   let box = null;
   await app.driver.wait(async () => {

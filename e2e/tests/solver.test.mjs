@@ -12,7 +12,8 @@ const workerPath = `/_app/immutable/workers/${readdirSync(workersDir).find((name
 const modulePath = `/_app/immutable/workers/assets/${readdirSync(`${workersDir}assets`).find((name) => name.endsWith('.wasm'))}`;
 
 let app;
-launchForFile((launched) => ({ app } = launched));
+let page;
+launchForFile((launched) => ({ app, page } = launched));
 
 // Posts the requests to a fresh worker and collects as many replies. Key orders are read in
 // the page, and so is an undefined escenarioId: the driver's JSON transport keeps neither.
@@ -84,7 +85,9 @@ test('a page posts requests to the solver worker and receives the results in ord
 });
 
 test('the scenarios page opens one solver worker and terminates it when left', async () => {
-  // Record the workers the page creates, then navigate inside the app.
+  // Record the workers the page creates, then navigate inside the app: its links take the
+  // router's way once it has started.
+  await page.routerReady();
   await app.driver.executeScript(`
     window.__solverWorkers = [];
     const PageWorker = window.Worker;

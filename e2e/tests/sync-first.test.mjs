@@ -1,6 +1,6 @@
 // A device's first sync with an account, on the end-to-end test program (500 ms poll)
-// against the local test backend: a first pull that fails part-way deletes nothing and
-// is completed by the next poll; a device signed in while offline uploads once the
+// against the local test backend: a first pull that fails part-way is completed by the
+// next poll, and the server keeps every row; a device signed in while offline uploads once the
 // network is back, and the other device keeps no empty placeholder of its own.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -48,7 +48,10 @@ async function device(user, options) {
   return app;
 }
 
-test("a first pull whose second page fails deletes nothing, and the next poll brings the rest", async () => {
+// What a pull that failed part-way may do before the next poll (delete nothing, here or on the
+// server) is held by the unit tests of a new device's first sync, which choose when the next
+// poll comes; here it comes within half a second, and the test sees the state after it.
+test("a first pull whose second page fails: the next poll brings the rest, and every row stays on the server", async () => {
   const user = { email: `eva.soto.${run}@uni.cl`, name: 'Eva Soto' };
   const a = await device(user, { storeFile: SEEDED });
   // A has pulled its own rows back: from now on its polls ask for no rows, and the failure is B's.

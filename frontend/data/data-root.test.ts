@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import { createDataLayer } from './test/test-fixture';
 
 const ids = vi.hoisted(() => ({ n: 0 }));
@@ -231,7 +231,10 @@ describe('semester registry', () => {
 			[]
 		]
 	])('reads what it can of a file with values it cannot read, keeps a copy and tells: %s', async (_, stored, registry, active, faults, courses) => {
+		const warnings = vi.spyOn(console, 'warn').mockImplementation(() => {});
+		onTestFinished(() => warnings.mockRestore());
 		const { root, file, events } = await start(stored);
+		expect(warnings).toHaveBeenCalledWith('[DataRoot] values left out or mended:', faults, '; store file copied as', root.keptAsideAs);
 		expect(root.keptAsideAs).toMatch(/^zelbora\.json\.corrupt-\d{8}T\d{6}Z$/);
 		expect(file.contents(root.keptAsideAs!)).toEqual(stored);
 		expect(root.keptAsideRecords).toBe(faults);
@@ -290,7 +293,10 @@ describe('semester registry', () => {
 			s1_ESC: [['n1', { name: 'Base', scriptRaw: 42, variableEntries: {}, renderTypes: [], lastResult: null }]],
 			s2_TOD: [['t1', { completed: false }], ['t2', { text: 'Guía', completed: false, createdAt: '' }]]
 		};
+		const warnings = vi.spyOn(console, 'warn').mockImplementation(() => {});
+		onTestFinished(() => warnings.mockRestore());
 		const { root, file, events } = await start(stored);
+		expect(warnings).toHaveBeenCalledWith('[DataRoot] values left out or mended:', 3, '; store file copied as', root.keptAsideAs);
 		expect(root.keptAsideAs).toMatch(/^zelbora\.json\.corrupt-\d{8}T\d{6}Z$/);
 		expect(root.keptAsideRecords).toBe(3);
 		expect(file.contents(root.keptAsideAs!)).toEqual(stored);
@@ -407,8 +413,11 @@ describe('records never land under another semester', () => {
 		await root.add('A');
 		const b = await root.add('B');
 		await root.remove(b);
+		const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+		onTestFinished(() => errors.mockRestore());
 		root.ramos.add(ramo('orphan'));
 		await settled();
+		expect(errors).toHaveBeenCalledWith('[ChangeBus] Handler falló para evento:', expect.objectContaining({ semesterId: '' }), expect.any(Error));
 		expect(Object.keys(file.contents()).sort()).toEqual(['ACT', 'SEM']);
 	});
 

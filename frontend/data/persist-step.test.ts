@@ -98,9 +98,12 @@ describe('store routines', () => {
 	});
 
 	it('a semester has content when one of its lists holds a record', async () => {
+		// The scenario lacks fields the program fills in on reading.
+		const warnings = vi.spyOn(console, 'warn').mockImplementation(() => {});
 		const { router } = await start({ ACT: 'a', SEM: [['a', { name: 'A' }]], b_RMS: [], b_ESC: [['s', { name: 'E', scriptRaw: '' }]] });
 		expect(await router.persist.semesterHasContent('b')).toBe(true);
 		expect(await router.persist.semesterHasContent('a')).toBe(false);
+		expect(warnings).toHaveBeenCalledWith('[DataRoot] values left out or mended:', expect.any(Number), '; store file copied as', expect.any(String));
 	});
 });
 

@@ -1,5 +1,5 @@
 import { readFileSync } from 'node:fs';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, onTestFinished, test, vi } from 'vitest';
 import { BackendClient, sessionStorageKey } from './backend-client';
 import { FIXTURE_TIME, FIXTURE_TOKEN, FIXTURE_USER, ODD_ID, runClientScript } from './client-script';
 
@@ -208,6 +208,9 @@ describe('code exchange', () => {
 		['a server error', () => json(500, { message: 'boom' })],
 		['no network', () => Promise.reject(new TypeError('Failed to fetch'))]
 	])('a stray callback during a pending sign-in (%s) leaves the verifier; the genuine one signs in', async (_name, strayAnswer) => {
+		// The auth library prints a request that found no network, and nothing else.
+		const printed = vi.spyOn(console, 'error').mockImplementation(() => {});
+		onTestFinished(() => printed.mockRestore());
 		const { fetch, requests } = recordingFetch((request) =>
 			(request.body as { auth_code?: string })?.auth_code === 'genuine' ? json(200, session) : strayAnswer()
 		);
@@ -223,6 +226,7 @@ describe('code exchange', () => {
 			JSON.parse(verifier!)
 		]);
 		expect([storage.values.has(VERIFIER_KEY), storage.values.has('sb-127-auth-token')]).toEqual([false, true]);
+		expect(printed.mock.calls.map(([error]) => String(error))).toEqual(_name === 'no network' ? ['TypeError: Failed to fetch'] : []);
 	});
 
 	test('a second sign-in started during a failing exchange keeps its own verifier', async () => {
