@@ -176,8 +176,9 @@ export function coursesPage(app) {
     return drawer();
   }
 
+  // The drawer takes no Escape (it would drop a name being typed): its close button, as a user would.
   async function closeDrawer() {
-    await driver().actions().sendKeys(Key.ESCAPE).perform();
+    await page.click(By.css('[role="dialog"][data-form] button[aria-label="Cerrar"]'));
     await page.dialogsGone();
   }
 
