@@ -97,6 +97,19 @@ export function pageOf(app) {
       await driver().executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()))');
     },
 
+    /**
+     * Scrolls the timetable's card to its far corner and back: the timetable draws the blocks of
+     * what its card has shown, so afterwards every block of the week is drawn, wherever it lies.
+     */
+    async showWholeTimetable() {
+      await driver().executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         const card = document.querySelector('[data-testid="timetable"]').parentElement;
+         card.scrollTo(card.scrollWidth, card.scrollHeight);
+         requestAnimationFrame(() => { card.scrollTo(0, 0); requestAnimationFrame(() => done()); });`,
+      );
+    },
+
     /** The open dialog's title from its text content: the driver's visible-text rule misses a dialog still fading in. */
     dialogTitle() {
       return driver().executeScript('return document.querySelector("[role=dialog] [role=heading]")?.textContent.trim() ?? null');

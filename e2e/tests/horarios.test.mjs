@@ -113,6 +113,8 @@ test('stored entries open their editors; Escape closes only the one-off editor',
   });
   await page.resize(1200);
   await openTimetable();
+  // The weekly entry at 14:00 lies below what the card shows at first.
+  await page.showWholeTimetable();
   await app.driver.wait(async () => (await blockBox('w1-3')) !== null, WAIT, 'the weekly entry is not drawn');
   assert.equal(await blockBox('x1'), null);
 

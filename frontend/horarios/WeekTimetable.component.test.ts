@@ -29,7 +29,7 @@ describe('the timetable of a day with a weekly and a one-off entry of like ids',
 			ramo: () => undefined
 		});
 		render(WeekTimetable, {
-			props: { days, blocks, orientation, metrics: metricsFor(1200), today: '2026-03-02', nowMinute: 600, onOpen: () => {} }
+			props: { days, blocks, area: { top: 0, bottom: 4000, left: 0, right: 4000 }, orientation, metrics: metricsFor(1200), today: '2026-03-02', nowMinute: 600, onOpen: () => {} }
 		});
 		const titles = [...document.querySelectorAll('[data-block-id] .title')].map((el) => el.textContent);
 		expect(titles).toEqual(['Semanal', 'Importado']);
