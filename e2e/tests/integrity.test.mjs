@@ -108,6 +108,9 @@ test('a hostile store file: every section opens and lists the well-formed record
   await nothingBroken();
 
   await page.openSection('horarios');
+  // "Importado" at 12:00 lies just below what the timetable's card shows at first.
+  await page.waitFor(() => app.driver.executeScript('return !!document.querySelector("[data-testid=timetable]")'), 'no timetable');
+  await page.showWholeTimetable();
   await shows('[data-block-id] .title', ['Semanal', 'Importado']);
   // The course whose colour carried extra declarations is drawn in neutral grey.
   // Both blocks carry the same block id: the weekly "X" on weekday 1 and the one-off "X-1".
