@@ -98,6 +98,32 @@ test('"Clase" creates a weekly entry on Monday drawn at 08:00–09:30', async ()
   assert.deepEqual(await blockBox(`${id}-1`), { weekday: '1', top: 140, height: 180 });
 });
 
+test('Tab reaches a block below what the card has shown', async () => {
+  const contents = await storeContents();
+  const sem = contents.ACT;
+  await app.restart({
+    storeFile: {
+      ...contents,
+      [`${sem}_SCH`]: [
+        ['early', { id: 'early', category: 'class', daysOfWeek: [1], startTime: '08:00', endTime: '09:00' }],
+        ['late', { id: 'late', category: 'class', daysOfWeek: [1], startTime: '20:00', endTime: '21:00' }],
+      ],
+    },
+  });
+  await page.resize(1200);
+  await openTimetable();
+  await app.driver.wait(async () => (await blockBox('early-1')) !== null, WAIT, 'the first block is not drawn');
+  assert.equal(await blockBox('late-1'), null, 'the block at 20:00 was drawn before it was shown');
+
+  await app.driver.executeScript('document.querySelector(\'[data-block-id="early-1"]\').focus()');
+  await app.driver.actions().sendKeys(Key.TAB).perform();
+  await app.driver.wait(
+    () => app.driver.executeScript('return document.activeElement?.getAttribute("data-block-id") === "late-1"'),
+    WAIT,
+    'Tab did not reach the block at 20:00',
+  );
+});
+
 test('stored entries open their editors; Escape closes only the one-off editor', async () => {
   const contents = await storeContents();
   const sem = contents.ACT;

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { ScheduleEvent } from '$data';
 import { ScheduleManager } from '../data/collections.svelte';
 import { ChangeBus } from '../data/change-bus';
-import { DRAW_AHEAD, drawnBlocks, grownArea, type CardView } from './drawn-area';
+import { DRAW_AHEAD, WHOLE_TIMETABLE, drawnBlocks, grownArea, type CardView } from './drawn-area';
 import { metricsFor, weekBlocks, weekDays } from './layout';
 
 const wide = metricsFor(1200);
@@ -45,6 +45,11 @@ describe('the drawn area', () => {
 describe('the blocks drawn', () => {
 	it('are none before the card is measured', () => {
 		expect(drawnBlocks(blocks, null, 'normal', wide).flat()).toEqual([]);
+	});
+
+	// Once focus is inside, Tab must be able to reach every block.
+	it.each(['normal', 'rotated'] as const)('in the %s view are all of them for the whole timetable', (orientation) => {
+		expect(drawnBlocks(blocks, WHOLE_TIMETABLE, orientation, wide)).toEqual(blocks);
 	});
 
 	// Normal view: 40 px of day names, then 20 px and 2 px a minute from 07:00.

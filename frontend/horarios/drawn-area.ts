@@ -36,6 +36,12 @@ export const NORMAL_HEAD_HEIGHT = 40;
 export const ROTATED_AXIS_HEIGHT = 32;
 
 /**
+ * All of the timetable: drawn once focus enters it, so that Tab and assistive technology reach
+ * every block, not only those scrolled past.
+ */
+export const WHOLE_TIMETABLE: Area = { top: 0, bottom: Infinity, left: 0, right: Infinity };
+
+/**
  * The drawn area grown to hold what the card now shows and DRAW_AHEAD around it. The first area
  * is only what the card shows, so that opening the page draws no more than is seen.
  */
