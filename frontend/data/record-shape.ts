@@ -30,13 +30,21 @@ function isObject(value: unknown): value is Fields {
 const isText = (value: unknown): value is string => typeof value === 'string';
 const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
 
-/** A copy without the optional fields that fail their test; the record itself when all pass. */
-function withoutBadFields(record: Fields, tests: Record<string, (value: unknown) => boolean>): Fields {
-	const bad = Object.keys(tests).filter((field) => record[field] !== undefined && !tests[field](record[field]));
-	if (bad.length === 0) return record;
-	const copy = { ...record };
-	for (const field of bad) delete copy[field];
-	return copy;
+type FieldTests = readonly (readonly [string, (value: unknown) => boolean])[];
+
+/**
+ * A copy without the optional fields that fail their test; the record itself when all pass.
+ * Every stored record passes through here at start-up, so the usual case allocates nothing.
+ */
+function withoutBadFields(record: Fields, tests: FieldTests): Fields {
+	let copy: Fields | null = null;
+	for (const [field, test] of tests) {
+		const value = record[field];
+		if (value === undefined || test(value)) continue;
+		copy ??= { ...record };
+		delete copy[field];
+	}
+	return copy ?? record;
 }
 
 export function checkSemester(value: unknown): Semester | null {
@@ -50,15 +58,17 @@ export function checkRamo(value: unknown): Ramo | null {
 }
 
 const OPTIONAL_EVENT_TEXTS = ['title', 'description', 'ramoId', 'date', 'recurrenceStart', 'recurrenceEnd', 'startTime', 'endTime'];
+const EVENT_FIELD_TESTS: FieldTests = [
+	...OPTIONAL_EVENT_TEXTS.map((field) => [field, isText] as const),
+	['daysOfWeek', Array.isArray]
+];
 // 1 = Monday … 7 = Sunday; views key an entry's day cards by id and weekday.
 const isWeekday = (day: unknown) => Number.isInteger(day) && (day as number) >= 1 && (day as number) <= 7;
 
 /** The entry under its key in the list; its `id` is that key. */
 export function checkScheduleEvent(id: string, value: unknown): ScheduleEvent | null {
 	if (!isObject(value) || !isText(value.category)) return null;
-	const tests: Record<string, (v: unknown) => boolean> = Object.fromEntries(OPTIONAL_EVENT_TEXTS.map((field) => [field, isText]));
-	tests.daysOfWeek = Array.isArray;
-	let record = withoutBadFields(value, tests);
+	let record = withoutBadFields(value, EVENT_FIELD_TESTS);
 	const days = record.daysOfWeek as unknown[] | undefined;
 	if (days && !days.every(isWeekday)) {
 		const weekdays = days.filter(isWeekday);
@@ -99,13 +109,15 @@ function isStoredResult(value: unknown): boolean {
 	);
 }
 
+const ESCENARIO_FIELD_TESTS: FieldTests = [
+	['ramoId', isText],
+	['lastStrategy', (v) => STRATEGIES.includes(v as StrategyId)],
+	['lastHash', isText]
+];
+
 export function checkStoredEscenario(value: unknown): StoredEscenario | null {
 	if (!isObject(value) || !isText(value.name) || !isText(value.scriptRaw)) return null;
-	let record = withoutBadFields(value, {
-		ramoId: isText,
-		lastStrategy: (v) => STRATEGIES.includes(v as StrategyId),
-		lastHash: isText
-	});
+	let record = withoutBadFields(value, ESCENARIO_FIELD_TESTS);
 	// The fields every scenario has get the values of a new scenario.
 	const defaults: Fields = {};
 	if (!isGradeMap(record.variableEntries)) defaults.variableEntries = {};
@@ -115,10 +127,16 @@ export function checkStoredEscenario(value: unknown): StoredEscenario | null {
 	return record as unknown as StoredEscenario;
 }
 
+const TODO_FIELD_TESTS: FieldTests = [
+	['body', isText],
+	['ramoId', isText],
+	['completed', (v) => typeof v === 'boolean']
+];
+
 export function checkTodo(value: unknown): Todo | null {
 	if (!isObject(value) || !isText(value.text)) return null;
 	// `createdAt` is kept as it came: nothing reads it.
-	return withoutBadFields(value, { body: isText, ramoId: isText, completed: (v) => typeof v === 'boolean' }) as unknown as Todo;
+	return withoutBadFields(value, TODO_FIELD_TESTS) as unknown as Todo;
 }
 
 /** One check per feature, each taking the record's id and its stored form. */
