@@ -11,13 +11,17 @@
 // here, several minutes can pass without one), so growth is the lowest reading of the last WINDOW
 // minutes against the lowest of the first WINDOW.
 //
+// Beside it, what the session adds to the program as it starts: PSS once the start page has
+// settled (drawn, its entrance ended), before the first visit, against the last minute's lowest
+// and highest readings.
+//
 // WebKit refuses a page's 101st history entry within 10 s (a SecurityError from pushState), so a
 // click that came sooner would not navigate: no person clicks that fast, and the session keeps
 // its clicks at least HISTORY_SPACING_MS apart.
 //
 //   MINUTES   measured minutes after the warm-up (default 20)
 //
-// Target: growth at most 10 %.
+// Targets: growth at most 10 %; the last minute's lowest reading at most 1.15 times the one after start.
 import { loadavg } from 'node:os';
 import { readFile } from 'node:fs/promises';
 
@@ -28,6 +32,7 @@ const minutes = Number(process.env.MINUTES ?? 20);
 const WARM_UP_MS = 60_000;
 const SAMPLE_MS = 5_000;
 const TARGET = 0.1;
+const START_TARGET = 1.15;
 const WINDOW = 4;
 // 100 history entries per 10 s is the page's allowance; this spacing stays below it.
 const HISTORY_SPACING_MS = 105;
@@ -42,8 +47,19 @@ async function memory(app) {
   return { total: await pssKiB(pids), page: await pssKiB(page) };
 }
 
+// The start page has settled: its content drawn and its entrance animations ended (endless ones,
+// such as a pulse, do not count).
+const SETTLED = `
+  return performance.getEntriesByName('content-drawn').length > 0 &&
+    document.getAnimations().every((a) => a.playState === 'finished' || a.effect?.getComputedTiming().endTime === Infinity);`;
+
 const { app, page, timer } = await launchOnFilledStore();
 try {
+  await page.waitFor(() => app.driver.executeScript(SETTLED), 'the start page did not settle');
+  const start = await memory(app);
+  console.log(
+    `after start   PSS ${mib(start.total).padStart(6)} MiB (page process ${mib(start.page).padStart(6)})  load ${loadavg()[0].toFixed(1)}`,
+  );
 
   let visits = 0;
   let next = 0;
@@ -91,10 +107,11 @@ try {
 
   line('warm-up', await runFor(WARM_UP_MS));
   const lows = [];
+  let lastMinute = null;
   for (let minute = 1; minute <= minutes; minute++) {
-    const reading = await runFor(60_000);
-    lows.push(reading.low.total);
-    line(`minute ${minute}`, reading);
+    lastMinute = await runFor(60_000);
+    lows.push(lastMinute.low.total);
+    line(`minute ${minute}`, lastMinute);
   }
   const window = Math.min(WINDOW, Math.floor(minutes / 2)) || 1;
   const first = Math.min(...lows.slice(0, window));
@@ -105,6 +122,12 @@ try {
       `\ngrowth of the lowest reading over ${minutes} min: ${(growth * 100).toFixed(1)} %` +
       ` (${mib(last - first)} MiB, ${visits} visits, ${lost} lost clicks); target at most ${TARGET * 100} %` +
       `${growth > TARGET ? '  above target' : ''}`,
+  );
+  const afterStart = lastMinute.low.total / start.total;
+  console.log(
+    `last minute beside after start: lowest ${afterStart.toFixed(2)} (${mib(lastMinute.low.total)} MiB against ${mib(start.total)} MiB),` +
+      ` highest ${(lastMinute.high.total / start.total).toFixed(2)}; target for the lowest at most ${START_TARGET}` +
+      `${afterStart > START_TARGET ? '  above target' : ''}`,
   );
 } finally {
   await app.quit();

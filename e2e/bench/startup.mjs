@@ -36,7 +36,7 @@ const barePath = resolve(
   process.env.BARE_BIN ?? join(dirname(dirname(programPath)), 'platform', 'bench', 'bare_webview_bench'),
 );
 const runs = Number(process.env.RUNS ?? 10);
-const TARGETS = { paint: 1.2, drawn: 1.5, pss: 1.3 };
+const TARGETS = { paint: 1.2, drawn: 1.3, pss: 1.3 };
 // The ten-times store beside the empty one, in time on screen and memory.
 const STORE_TARGET = 1.25;
 
