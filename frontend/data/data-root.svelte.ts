@@ -140,10 +140,12 @@ export class DataRoot {
 			this.semestres.set(active, { name: PLACEHOLDER_SEMESTER_NAME });
 		}
 		this.activeId = active;
-		await this.store.saveMany([
-			[STORE_KEY_CODES.active, this.activeId],
-			[STORE_KEY_CODES.semesters, [...this.semestres]]
-		]);
+		// Written only when the load changed them: an unchanged start leaves the file as it is.
+		const registry = [...this.semestres];
+		const writes: [string, unknown][] = [];
+		if (act !== active) writes.push([STORE_KEY_CODES.active, active]);
+		if (JSON.stringify(registry) !== JSON.stringify(sem)) writes.push([STORE_KEY_CODES.semesters, registry]);
+		await this.store.saveMany(writes);
 		await this.loadCurrentSemester();
 		this.markLoaded();
 	}

@@ -32,6 +32,22 @@ describe('first start', () => {
 	});
 });
 
+describe('a later start', () => {
+	const SEM = [['sem-1', { name: '2026-1' }], ['sem-2', { name: '2026-2' }]];
+	const writes = (file: { calls: { cmd: string; args?: Record<string, unknown> }[] }) =>
+		file.calls.filter(({ cmd }) => /\|(set|set_many|delete|clear)$/.test(cmd));
+
+	it.each([
+		['the active semester and the registry as stored', { ACT: 'sem-2', SEM }, []],
+		['an active id the registry does not know', { ACT: 'gone', SEM }, [['ACT', 'sem-1']]],
+		['no active id', { SEM }, [['ACT', 'sem-1']]]
+	])('with %s writes only what it changed', async (_, initial, written) => {
+		const { file, root } = await start({ ...initial, 'sem-1_TOD': [['t-1', todo('Guía 1')]] });
+		expect(writes(file).flatMap(({ args }) => args?.entries ?? [[args?.key, args?.value]])).toEqual(written);
+		expect(file.contents()).toEqual({ ACT: root.activeId, SEM, 'sem-1_TOD': [['t-1', todo('Guía 1')]] });
+	});
+});
+
 describe('golden store contents', () => {
 	it('after naming, filling, adding, selecting and removing semesters', async () => {
 		const { root, file, settled } = await start();
