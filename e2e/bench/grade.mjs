@@ -56,8 +56,9 @@ try {
   );
   const rules = store['sem-bench_ESC'].find(([id]) => id === SCENARIO)[1];
   for (let run = 0; run < runs; run++) {
-    // Each grade differs from the one before, so no stored result answers for it.
-    const grade = 3 + (run % 4);
+    // Each grade is one not typed before in the first 40 runs (3, 3.1, ... 6.9), so no answer the
+    // page keeps holds for it: every run waits for a solve.
+    const grade = (30 + (run % 40)) / 10;
     const field = await app.driver.findElement({ css: `#grade-${GRADE}` });
     await field.clear();
     await field.sendKeys(String(grade));

@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { launchForFile } from '../lib/app.mjs';
+import { filledStore } from '../lib/filled-store.mjs';
 
 // The program embeds the front-end build folder, whose asset names carry content hashes.
 const workersDir = fileURLToPath(new URL('../../frontend/build/_app/immutable/workers/', import.meta.url));
@@ -84,7 +85,10 @@ test('a page posts requests to the solver worker and receives the results in ord
   assert.equal(third.result.strategy, 'punto_medio');
 });
 
-test('the scenarios page opens one solver worker and terminates it when left', async () => {
+test('the scenarios page opens one solver worker for the scenarios it solves and terminates it when left', async () => {
+  // Scenarios without stored results, so that the page has something to solve: it starts its
+  // worker with the first request.
+  await page.seedStore(filledStore());
   // Record the workers the page creates, then navigate inside the app: its links take the
   // router's way once it has started.
   await page.routerReady();

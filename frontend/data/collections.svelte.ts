@@ -306,6 +306,11 @@ export class EscenariosManager {
 		this.change(id, (e) => ({ ...e, lastHash }));
 	}
 
+	/** Keeps solver results, each with the hash of what was solved: one change per record. */
+	setResults(entries: readonly { id: string; lastResult: EscenarioResult; lastHash: string }[]): void {
+		for (const { id, lastResult, lastHash } of entries) this.change(id, (e) => ({ ...e, lastResult, lastHash }));
+	}
+
 	remove(id: string): void {
 		this.records.delete(id);
 		this.bus.emit('escenarios', 'deleted', id);

@@ -165,6 +165,27 @@ describe('scenarios', () => {
 		expect(escenarios.get(id)).toMatchObject({ scriptRaw: text, lastResult: expectedResult, lastHash: expectedHash });
 	});
 
+	it('setResults keeps each result with its hash as one change of its record, and skips records that are gone', async () => {
+		const { escenarios } = layer.root;
+		const a = escenarios.create('r', 'A', 'NF = A');
+		const b = escenarios.create('r', 'B', 'NF = B');
+		await layer.settled();
+		layer.events.length = 0;
+		escenarios.setResults([
+			{ id: a, lastResult: result, lastHash: 'ha' },
+			{ id: 'nope', lastResult: result, lastHash: 'hn' },
+			{ id: b, lastResult: result, lastHash: 'hb' }
+		]);
+		await layer.settled();
+		expect(escenarios.get(a)).toMatchObject({ lastResult: result, lastHash: 'ha' });
+		expect(escenarios.get(b)).toMatchObject({ lastResult: result, lastHash: 'hb' });
+		expect(escenarios.get('nope')).toBeUndefined();
+		expect(layer.events.map((e) => [e.action, e.entityId])).toEqual([
+			['updated', a],
+			['updated', b]
+		]);
+	});
+
 	it('setScript keeps the entered keys, turning undefined into null', () => {
 		const { escenarios } = layer.root;
 		const id = escenarios.create('r', 'S');

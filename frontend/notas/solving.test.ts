@@ -9,10 +9,12 @@ import {
 	cardState,
 	createSolvingState,
 	fragmentScenarioId,
+	keptResult,
 	legendText,
 	overviewCounts,
 	plainDecimal,
 	ScenarioSolving,
+	SolvedAnswers,
 	solverText,
 	type OverviewResults,
 	type ScenarioStore,
@@ -68,13 +70,11 @@ function storeOf(...records: Escenario[]) {
 			calls.push(['update', id, changes]);
 			change(id, changes);
 		},
-		setLastResult: (id, lastResult) => {
-			calls.push(['setLastResult', id, lastResult]);
-			change(id, { lastResult });
-		},
-		setLastHash: (id, lastHash) => {
-			calls.push(['setLastHash', id, lastHash]);
-			change(id, { lastHash });
+		setResults: (entries) => {
+			for (const { id, lastResult, lastHash } of entries) {
+				calls.push(['setResult', id, { lastResult, lastHash }]);
+				change(id, { lastResult, lastHash });
+			}
 		}
 	};
 	return store;
@@ -195,8 +195,7 @@ describe('detail evaluation and answers', () => {
 		expect(state.currentResult).toEqual(kept);
 		expect(state.solving).toBe(false);
 		expect(store.calls).toEqual([
-			['setLastResult', 'a', kept],
-			['setLastHash', 'a', scenarioHash(`${RULES}\nC1 = 5`, 'punto_medio')]
+			['setResult', 'a', { lastResult: kept, lastHash: scenarioHash(`${RULES}\nC1 = 5`, 'punto_medio') }]
 		]);
 	});
 
@@ -238,7 +237,7 @@ describe('detail evaluation and answers', () => {
 		expect(state.solving).toBe(true);
 		await succeed(1, answer(true, 0.9));
 		expect(state.currentResult?.probability).toBe(0.9);
-		expect(store.calls.filter(([name]) => name === 'setLastResult')).toHaveLength(1);
+		expect(store.calls.filter(([name]) => name === 'setResult')).toHaveLength(1);
 	});
 
 	test('inputs changed back to a cached state: the late answer is ignored', async () => {
@@ -256,7 +255,7 @@ describe('detail evaluation and answers', () => {
 		expect(store.calls).toEqual([]);
 	});
 
-	test('changing the strategy and back solves twice; only the latest result is stored', async () => {
+	test('changing the strategy and back: the answer for the first strategy holds again, the latest result is stored', async () => {
 		const { store, state, solving, posted, succeed } = detailOf(escenario('a'));
 		solving.evaluateDetail();
 		await succeed(0, answer(true, 0.338));
@@ -264,10 +263,11 @@ describe('detail evaluation and answers', () => {
 		expect(state.currentResult).toBeNull();
 		solving.evaluateDetail();
 		await succeed(1, answer(true, 0.2));
+		expect(store.get('a')).toMatchObject({ lastHash: scenarioHash(RULES, 'minimo_esfuerzo'), lastResult: { probability: 0.2 } });
 		solving.changeStrategy('punto_medio');
 		solving.evaluateDetail();
-		await succeed(2, answer(true, 0.338));
-		expect(posted.map((p) => p.strategy)).toEqual(['punto_medio', 'minimo_esfuerzo', 'punto_medio']);
+		expect(posted.map((p) => p.strategy)).toEqual(['punto_medio', 'minimo_esfuerzo']);
+		expect([state.currentResult?.probability, state.solving]).toEqual([0.338, false]);
 		expect(store.get('a')).toMatchObject({
 			lastStrategy: 'punto_medio',
 			lastHash: scenarioHash(RULES, 'punto_medio'),
@@ -297,7 +297,7 @@ describe('overview batch', () => {
 			escenario('blank', { scriptRaw: ' ' }),
 			escenario('fresh', { variableEntries: { C1: 1 } }),
 			escenario('failing'),
-			escenario('stale', { lastResult: cachedResult, lastHash: 'other' })
+			escenario('stale', { variableEntries: { C2: 3 }, lastResult: cachedResult, lastHash: 'other' })
 		);
 		const manual = manualChannel();
 		const state = createSolvingState();
@@ -325,17 +325,20 @@ describe('overview batch', () => {
 			['stale', { feasible: true, probability: 0.5 }]
 		]);
 		expect(store.calls.map(([name, id]) => [name, id])).toEqual([
-			['setLastResult', 'fresh'],
-			['setLastHash', 'fresh'],
-			// Removed meanwhile: the collection ignores the result, and no hash is stored.
-			['setLastResult', 'stale']
+			['setResult', 'fresh'],
+			// Removed meanwhile: the collection ignores the result.
+			['setResult', 'stale']
 		]);
 		expect(store.get('fresh')?.lastHash).toBe(scenarioHash(`${RULES}\nC1 = 1`, 'punto_medio'));
 		expect(state.currentResult).toBe(cachedResult);
 	});
 
 	test('answers that arrive before the page takes them in are drawn and stored together', async () => {
-		const store = storeOf(escenario('a'), escenario('b', { variableEntries: { C1: 2 } }), escenario('c'));
+		const store = storeOf(
+			escenario('a'),
+			escenario('b', { variableEntries: { C1: 2 } }),
+			escenario('c', { variableEntries: { C2: 1 } })
+		);
 		const manual = manualChannel();
 		const state = createSolvingState();
 		const waiting: (() => void)[] = [];
@@ -351,10 +354,7 @@ describe('overview batch', () => {
 			['a', { feasible: true, probability: 0.5 }],
 			['b', null]
 		]);
-		expect(store.calls.map(([name, id]) => [name, id])).toEqual([
-			['setLastResult', 'a'],
-			['setLastHash', 'a']
-		]);
+		expect(store.calls.map(([name, id]) => [name, id])).toEqual([['setResult', 'a']]);
 		// A later answer asks for a taking-in of its own.
 		await manual.succeed(2, answer(false, 0));
 		expect(waiting.length).toBe(1);
@@ -377,6 +377,98 @@ describe('overview batch', () => {
 		solving.select('a');
 		solving.back();
 		expect([state.selectedId, state.currentResult, manual.posted.length]).toEqual(['', null, 1]);
+	});
+});
+
+describe('answers shared by text and strategy', () => {
+	const kept = (probability: number): EscenarioResult => keptResult(answer(true, probability));
+
+	test('scenarios sending the same text and strategy are solved once, in the order shown', async () => {
+		const store = storeOf(
+			escenario('a'),
+			escenario('b', { variableEntries: { C1: 5 } }),
+			escenario('c'),
+			escenario('d', { lastStrategy: 'minimo_esfuerzo' }),
+			escenario('e', { variableEntries: { C1: 5 } })
+		);
+		const manual = manualChannel();
+		const state = createSolvingState();
+		const solving = new ScenarioSolving(state, store, manual.channel, undefined, undefined, new SolvedAnswers());
+		solving.runOverviewBatch();
+		expect(manual.posted.map((p) => [p.escenarioId, p.fs, p.strategy])).toEqual([
+			['a', RULES, 'punto_medio'],
+			['b', `${RULES}\nC1 = 5`, 'punto_medio'],
+			['d', RULES, 'minimo_esfuerzo']
+		]);
+		await manual.succeed(0, answer(true, 0.25));
+		await manual.fail(1, 'roto');
+		await manual.succeed(2, answer(false, 0));
+		expect(Object.fromEntries(state.results)).toEqual({
+			a: { feasible: true, probability: 0.25 },
+			c: { feasible: true, probability: 0.25 },
+			b: null,
+			e: null,
+			d: { feasible: false, probability: 0 }
+		});
+		expect(store.calls.map(([name, id]) => [name, id])).toEqual([
+			['setResult', 'a'],
+			['setResult', 'c'],
+			['setResult', 'd']
+		]);
+		expect(store.get('c')).toMatchObject({ lastResult: kept(0.25), lastHash: scenarioHash(RULES, 'punto_medio') });
+	});
+
+	test('a later visit fills in what an earlier one solved without asking, and asks again what failed', async () => {
+		const answers = new SolvedAnswers();
+		const records = [escenario('a'), escenario('b', { variableEntries: { C1: 5 } })];
+		const first = manualChannel();
+		new ScenarioSolving(createSolvingState(), storeOf(...records), first.channel, undefined, undefined, answers).runOverviewBatch();
+		await first.succeed(0, answer(true, 0.25));
+		await first.fail(1, 'roto');
+
+		// The same records as stored before any answer (a store file written before them).
+		const store = storeOf(...records, escenario('c'));
+		const later = manualChannel();
+		const state = createSolvingState();
+		new ScenarioSolving(state, store, later.channel, undefined, undefined, answers).runOverviewBatch();
+		expect(later.posted.map((p) => p.escenarioId)).toEqual(['b']);
+		expect(Object.fromEntries(state.results)).toEqual({
+			a: { feasible: true, probability: 0.25 },
+			c: { feasible: true, probability: 0.25 }
+		});
+		expect(store.calls.map(([name, id]) => [name, id])).toEqual([
+			['setResult', 'a'],
+			['setResult', 'c']
+		]);
+	});
+
+	test("the detail shows another scenario's answer for the same text at once and keeps it", async () => {
+		const answers = new SolvedAnswers();
+		const store = storeOf(escenario('a', { variableEntries: { C1: 6 } }), escenario('b'));
+		const manual = manualChannel();
+		const state = createSolvingState();
+		const solving = new ScenarioSolving(state, store, manual.channel, () => {}, undefined, answers);
+		solving.select('a');
+		solving.evaluateDetail();
+		await manual.succeed(0, answer(true, 0.75));
+		// The other scenario now gets the same grade.
+		store.map.set('b', { ...store.get('b')!, variableEntries: { C1: 6 } });
+		solving.back();
+		solving.select('b');
+		solving.evaluateDetail();
+		expect(manual.posted).toHaveLength(1);
+		expect([state.currentResult, state.solving]).toEqual([kept(0.75), false]);
+		expect(store.get('b')).toMatchObject({ lastResult: kept(0.75), lastHash: scenarioHash(`${RULES}\nC1 = 6`, 'punto_medio') });
+	});
+
+	test('at most the kept number of answers: past it they start afresh', () => {
+		const answers = new SolvedAnswers(2);
+		answers.put('x', 'punto_medio', kept(0.1));
+		answers.put('y', 'punto_medio', kept(0.2));
+		expect(answers.get('x', 'punto_medio')).toEqual(kept(0.1));
+		expect(answers.get('x', 'minimo_esfuerzo')).toBeUndefined();
+		answers.put('z', 'punto_medio', kept(0.3));
+		expect([answers.get('x', 'punto_medio'), answers.get('z', 'punto_medio')]).toEqual([undefined, kept(0.3)]);
 	});
 });
 
@@ -535,6 +627,14 @@ describe('against the real solver', () => {
 			{ percent: '100%' },
 			{ kind: 'sin-reglas' }
 		]);
+	});
+
+	test('the same text and strategy get the same answer each time, which sharing answers relies on', async () => {
+		const channel = realChannel();
+		const text = `${RULES}\nC1 = 5`;
+		const [first, second] = await Promise.all([channel.solve(text, 'punto_medio'), channel.solve(text, 'punto_medio')]);
+		if (first.hasError || second.hasError) throw new Error('the solver failed');
+		expect(keptResult(second.result)).toEqual(keptResult(first.result));
 	});
 
 	test('a not-a-number slack is kept as it came', async () => {

@@ -48,13 +48,19 @@ export function createSolvingState(): SolvingState {
 	};
 }
 
+/** One scenario's result with the hash of what was solved. */
+export interface SolvedEntry {
+	id: string;
+	lastResult: EscenarioResult;
+	lastHash: string;
+}
+
 /** The scenario collection as this module uses it. */
 export interface ScenarioStore {
 	get(id: string): Escenario | undefined;
 	all(): Escenario[];
 	update(id: string, changes: Partial<Omit<Escenario, 'id'>>): void;
-	setLastResult(id: string, result: EscenarioResult | null): void;
-	setLastHash(id: string, hash: string): void;
+	setResults(entries: readonly SolvedEntry[]): void;
 }
 
 /** The solver worker's client as this module uses it. */
@@ -118,6 +124,31 @@ export function keptResult(result: JsSolverResult): EscenarioResult {
 	};
 }
 
+const answerKey = (text: string, strategy: string) => `${strategy}\n${text}`;
+
+/**
+ * The solver's answers by the text and strategy sent, for every scenario and visit: the solver
+ * answers the same text and strategy alike each time (its random draws start from fixed seeds),
+ * so scenarios with the same rules and grades are solved once.
+ */
+export class SolvedAnswers {
+	#answers = new Map<string, EscenarioResult>();
+
+	constructor(private readonly kept = 500) {}
+
+	get(text: string, strategy: string): EscenarioResult | undefined {
+		return this.#answers.get(answerKey(text, strategy));
+	}
+
+	put(text: string, strategy: string, result: EscenarioResult): void {
+		if (this.#answers.size >= this.kept) this.#answers.clear();
+		this.#answers.set(answerKey(text, strategy), result);
+	}
+}
+
+/** The answers the scenarios page keeps across its visits. */
+export const pageAnswers = new SolvedAnswers();
+
 function cachedResult(escenario: Escenario, strategy: string): EscenarioResult | null {
 	const hash = scenarioHash(solverText(escenario), strategy);
 	return escenario.lastResult && escenario.lastHash === hash ? escenario.lastResult : null;
@@ -132,10 +163,13 @@ interface DetailRequest {
 
 interface OverviewAnswer {
 	reply: SolveReply;
-	escenarioId: string;
+	/** Every scenario of the batch that sent this text with this strategy. */
+	escenarioIds: string[];
 	text: string;
 	strategy: string;
 }
+
+const overviewEntry = (result: EscenarioResult): OverviewEntry => ({ feasible: result.feasible, probability: result.probability });
 
 /** Runs `apply` later, once for all the answers that arrive meanwhile; at once unless the page says. */
 export type ApplyLater = (apply: () => void) => void;
@@ -154,7 +188,8 @@ export class ScenarioSolving {
 		private readonly scenarios: ScenarioStore,
 		private readonly client: SolveChannel | null,
 		private readonly logError: (message: string) => void = (message) => console.error(message),
-		private readonly applyLater: ApplyLater = (apply) => apply()
+		private readonly applyLater: ApplyLater = (apply) => apply(),
+		private readonly answers: SolvedAnswers = new SolvedAnswers()
 	) {}
 
 	/** Selects a scenario and shows its stored result at once; false when nothing changed. */
@@ -202,6 +237,14 @@ export class ScenarioSolving {
 		}
 		const text = solverText(escenario);
 		const strategy = state.strategy;
+		const known = this.answers.get(text, strategy);
+		if (known) {
+			state.currentResult = known;
+			state.solving = false;
+			state.lastError = null;
+			this.scenarios.setResults([{ id: escenario.id, lastResult: known, lastHash: scenarioHash(text, strategy) }]);
+			return;
+		}
 		state.solving = true;
 		state.lastError = null;
 		let request: DetailRequest | null = null;
@@ -233,22 +276,36 @@ export class ScenarioSolving {
 		} else {
 			const result = keptResult(reply.result);
 			state.currentResult = result;
-			this.scenarios.setLastResult(request.escenarioId, result);
-			this.scenarios.setLastHash(request.escenarioId, scenarioHash(request.text, request.strategy));
+			this.answers.put(request.text, request.strategy, result);
+			this.scenarios.setResults([
+				{ id: request.escenarioId, lastResult: result, lastHash: scenarioHash(request.text, request.strategy) }
+			]);
 		}
 		state.solving = false;
 		this.#pending = null;
 	}
 
-	/** Fills the overview from stored results and asks the solver for every other solvable scenario. */
+	/**
+	 * Fills the overview from stored results and asks the solver for every other solvable
+	 * scenario, once for each text and strategy, in the order the cards are shown.
+	 */
 	runOverviewBatch(): void {
 		const results: OverviewResults = new Map();
+		const knownNow: SolvedEntry[] = [];
+		const asked = new Map<string, Omit<OverviewAnswer, 'reply'>>();
 		for (const escenario of this.scenarios.all()) {
 			if (!hasSolvableRules(escenario.scriptRaw)) continue;
 			const strategy = escenario.lastStrategy ?? DEFAULT_STRATEGY;
 			const cached = cachedResult(escenario, strategy);
 			if (cached) {
-				results.set(escenario.id, { feasible: cached.feasible, probability: cached.probability });
+				results.set(escenario.id, overviewEntry(cached));
+				continue;
+			}
+			const text = solverText(escenario);
+			const known = this.answers.get(text, strategy);
+			if (known) {
+				results.set(escenario.id, overviewEntry(known));
+				knownNow.push({ id: escenario.id, lastResult: known, lastHash: scenarioHash(text, strategy) });
 				continue;
 			}
 			// Without a worker no answer will ever come: the card says so instead of waiting.
@@ -256,13 +313,19 @@ export class ScenarioSolving {
 				results.set(escenario.id, null);
 				continue;
 			}
-			const text = solverText(escenario);
-			const reply = this.client.solve(text, strategy, escenario.id, (requestId) => {
-				this.#latestRequestId = requestId;
-			});
-			void reply.then((answer) => this.#acceptOverview({ reply: answer, escenarioId: escenario.id, text, strategy }));
+			const key = answerKey(text, strategy);
+			const same = asked.get(key);
+			if (same) same.escenarioIds.push(escenario.id);
+			else asked.set(key, { escenarioIds: [escenario.id], text, strategy });
 		}
 		this.state.results = results;
+		if (knownNow.length > 0) this.scenarios.setResults(knownNow);
+		for (const question of asked.values()) {
+			const reply = this.client!.solve(question.text, question.strategy, question.escenarioIds[0], (requestId) => {
+				this.#latestRequestId = requestId;
+			});
+			void reply.then((answer) => this.#acceptOverview({ reply: answer, ...question }));
+		}
 	}
 
 	// Answers come one by one, a few milliseconds apart: the cards and the counts are drawn
@@ -276,17 +339,22 @@ export class ScenarioSolving {
 		const arrived = this.#arrived;
 		this.#arrived = [];
 		const results: OverviewResults = new Map(this.state.results);
-		for (const { reply, escenarioId, text, strategy } of arrived) {
+		const solved: SolvedEntry[] = [];
+		for (const { reply, escenarioIds, text, strategy } of arrived) {
 			if (reply.hasError) {
-				results.set(escenarioId, null);
+				for (const id of escenarioIds) results.set(id, null);
 				continue;
 			}
 			const result = keptResult(reply.result);
-			results.set(escenarioId, { feasible: result.feasible, probability: result.probability });
-			this.scenarios.setLastResult(escenarioId, result);
-			if (this.scenarios.get(escenarioId)) this.scenarios.setLastHash(escenarioId, scenarioHash(text, strategy));
+			this.answers.put(text, strategy, result);
+			const lastHash = scenarioHash(text, strategy);
+			for (const id of escenarioIds) {
+				results.set(id, overviewEntry(result));
+				solved.push({ id, lastResult: result, lastHash });
+			}
 		}
 		this.state.results = results;
+		if (solved.length > 0) this.scenarios.setResults(solved);
 	}
 }
 
