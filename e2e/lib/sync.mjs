@@ -2,6 +2,10 @@
 // test backend (scripts/backend.sh start), the account card's status, the courses
 // page's edits and the backend's side (its rows, an outage of its HTTP part).
 //
+//   const devices = syncDevices()         // at a file's top: its devices, opener and clean-up
+//   const a = await devices.signedIn(user, { storeFile, timeout })   // as signedInDevice
+//   const c = await devices.launch()      // the test program on fresh data folders, signed out
+//   await signIn(c, devices.opener, user) // devices.opener: the stand-in opener of the file
 //   const device = await signedInDevice(opener, user, { storeFile, timeout })
 //       the end-to-end test program (500 ms poll) on fresh data folders, on storeFile
 //       when given, signed in as user ({ email, name }) and showing "Sincronizado"
@@ -17,6 +21,7 @@
 //   await failOnce(route, pass)           // the stand-in answers one request of route with 503
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
@@ -25,6 +30,7 @@ import { By, Key, until } from 'selenium-webdriver';
 import { launch, testModeProgramPath } from './app.mjs';
 import { pageOf } from './page.mjs';
 import { backendKey, backendTest, backendUrl, signInApp } from './sign-in.mjs';
+import { installStandInOpener } from './stand-in-opener.mjs';
 
 // Generous: a change crosses two 500 ms polls and a few requests, on a busy machine.
 export const SYNC_WAIT = 30000;
@@ -146,6 +152,50 @@ export async function signedInDevice(opener, user, { storeFile, timeout } = {}) 
     await app.quit();
     throw error;
   }
+}
+
+/**
+ * The devices of one test file, called at its top level. Before the file's tests: the stand-in
+ * opener, and the stand-in's token lifetime and row cap at their defaults. After them, whatever
+ * a test left behind: the HTTP part up again, no fault waiting, no row cap, every device quit
+ * and the opener removed.
+ */
+export function syncDevices() {
+  const apps = [];
+  let opener;
+  let ready;
+  // Node 20 runs a file's top-level before hooks side by side, so a device also waits for this itself.
+  const setUp = () =>
+    (ready ??= (async () => {
+      opener = await installStandInOpener();
+      await backendTest('PUT', '/settings', { tokenLifetimeSeconds: null, rowCap: null });
+    })());
+  before(setUp);
+  after(async () => {
+    await apiStart().catch(() => {});
+    await backendTest('PUT', '/fault', {}).catch(() => {});
+    await backendTest('PUT', '/settings', { rowCap: null }).catch(() => {});
+    for (const app of apps.splice(0)) await app.quit();
+    await opener?.remove();
+  });
+  return {
+    get opener() {
+      return opener;
+    },
+    async signedIn(user, options) {
+      await setUp();
+      const app = await signedInDevice(opener, user, options);
+      apps.push(app);
+      return app;
+    },
+    async launch() {
+      await setUp();
+      const app = await launch({ program: testModeProgramPath });
+      apps.push(app);
+      await pageOf(app).frameReady();
+      return app;
+    },
+  };
 }
 
 // One sendKeys call per step: the driver drops the text typed after a chord in the same call.

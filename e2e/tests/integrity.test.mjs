@@ -85,15 +85,19 @@ async function nothingBroken() {
   assert.ok(middle, 'something covers the middle of the window');
 }
 
+/** Restarts the program on the hostile file and waits for the notice of the records left out. */
+async function startOnHostileFile() {
+  await app.restart({ storeFile: hostile() });
+  await page.frameReady();
+  await page.waitFor(async () => (await page.dialogTitle()) === 'No se pudieron leer algunos datos', 'no notice');
+}
+
 test('a hostile store file: every section opens and lists the well-formed records', async () => {
   await page.frameReady();
   const keptBefore = (await readdir(app.dataDir)).filter((name) => name.startsWith('zelbora.json.corrupt-'));
-  await app.restart({ storeFile: hostile() });
-  await page.frameReady();
-  await app.setClock(CLOCK);
-
   // The user is told once that some records were left out; a copy of the file is kept.
-  await page.waitFor(async () => (await page.dialogTitle()) === 'No se pudieron leer algunos datos', 'no notice');
+  await startOnHostileFile();
+  await app.setClock(CLOCK);
   const kept = (await readdir(app.dataDir)).filter((name) => name.startsWith('zelbora.json.corrupt-') && !keptBefore.includes(name));
   assert.equal(kept.length, 1);
   await page.click(buttonByText('Entendido'));
@@ -143,6 +147,11 @@ test('a hostile store file: every section opens and lists the well-formed record
 });
 
 test('a restart after the hostile file still reaches the dashboard', async () => {
+  // The hostile file read once: its notice dismissed and the mended lists written back.
+  await startOnHostileFile();
+  await page.click(buttonByText('Entendido'));
+  await page.dialogsGone();
+  await page.readStore((stored) => stored.s1_RMS?.length === 4);
   await app.restart();
   await page.frameReady();
   await shows('.bar .name', ['Cálculo', 'Cálculo', 'Otros', 'Otros']);

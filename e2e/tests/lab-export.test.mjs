@@ -64,6 +64,7 @@ test('"Probar en Lab" opens the lab address with the scenario, and the window st
 });
 
 test('"Copiar Contexto IA" reads "Copiado", then returns', async () => {
+  await openScenario('esc 2');
   await page.click(By.css('.equation-card'));
   const copy = By.xpath('//button[normalize-space(.)="Copiar Contexto IA"]');
   await page.click(copy);

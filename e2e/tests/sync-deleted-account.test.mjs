@@ -2,30 +2,19 @@
 // (500 ms poll) against the local test backend: it signs out at its next poll and keeps
 // its own data.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
 import { By, until } from 'selenium-webdriver';
 
 import { pageOf } from '../lib/page.mjs';
-import { backendTest } from '../lib/sign-in.mjs';
-import { installStandInOpener } from '../lib/stand-in-opener.mjs';
-import { coursesPage, deleteAccount, signedInDevice, SYNC_WAIT, waitForStore, waitUntil } from '../lib/sync.mjs';
+import { coursesPage, deleteAccount, SYNC_WAIT, syncDevices, waitForStore, waitUntil } from '../lib/sync.mjs';
 
 const SEEDED = { ACT: 's1', SEM: [['s1', { name: '2026-1' }]], s1_RMS: [['r-alg', { name: 'Álgebra', color: '#3b82f6' }]] };
 
-let opener;
-let app;
-before(async () => {
-  opener = await installStandInOpener();
-  await backendTest('PUT', '/settings', { tokenLifetimeSeconds: null, rowCap: null });
-});
-after(async () => {
-  await app?.quit();
-  await opener?.remove();
-});
+const devices = syncDevices();
 
 test('the account deleted elsewhere: the device signs out and keeps its courses, also one added after', async () => {
-  app = await signedInDevice(opener, { email: `olga.diaz.${Date.now()}@uni.cl`, name: 'Olga Díaz' }, { storeFile: SEEDED });
+  const app = await devices.signedIn({ email: `olga.diaz.${Date.now()}@uni.cl`, name: 'Olga Díaz' }, { storeFile: SEEDED });
   await deleteAccount(app);
 
   const page = pageOf(app);

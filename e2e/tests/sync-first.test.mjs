@@ -3,13 +3,10 @@
 // next poll, and the server keeps every row; a device signed in while offline uploads once the
 // network is back, and the other device keeps no empty placeholder of its own.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
 
-import { launch, testModeProgramPath } from '../lib/app.mjs';
-import { pageOf } from '../lib/page.mjs';
 import { backendTest, signInApp } from '../lib/sign-in.mjs';
-import { installStandInOpener } from '../lib/stand-in-opener.mjs';
 import {
   cardShows,
   coursesPage,
@@ -17,7 +14,7 @@ import {
   faultAnswered,
   serverRows,
   setOnline,
-  signedInDevice,
+  syncDevices,
   waitForStore,
   waitUntil,
 } from '../lib/sync.mjs';
@@ -29,31 +26,14 @@ const COURSES = ['Álgebra', 'Física', 'Química', 'Biología', 'Historia', 'Di
 ]);
 const SEEDED = { ACT: 's1', SEM: [['s1', { name: '2026-1' }]], s1_RMS: COURSES };
 
-let opener;
-const apps = [];
-before(async () => {
-  opener = await installStandInOpener();
-  await backendTest('PUT', '/settings', { tokenLifetimeSeconds: null, rowCap: null });
-});
-after(async () => {
-  await backendTest('PUT', '/fault', {}).catch(() => {});
-  await backendTest('PUT', '/settings', { rowCap: null }).catch(() => {});
-  for (const app of apps) await app.quit();
-  await opener?.remove();
-});
-
-async function device(user, options) {
-  const app = await signedInDevice(opener, user, options);
-  apps.push(app);
-  return app;
-}
+const devices = syncDevices();
 
 // What a pull that failed part-way may do before the next poll (delete nothing, here or on the
 // server) is held by the unit tests of a new device's first sync, which choose when the next
 // poll comes; here it comes within half a second, and the test sees the state after it.
 test("a first pull whose second page fails: the next poll brings the rest, and every row stays on the server", async () => {
   const user = { email: `eva.soto.${run}@uni.cl`, name: 'Eva Soto' };
-  const a = await device(user, { storeFile: SEEDED });
+  const a = await devices.signedIn(user, { storeFile: SEEDED });
   // A has pulled its own rows back: from now on its polls ask for no rows, and the failure is B's.
   const last = Math.max(...(await serverRows(a)).map((row) => row.sequence));
   await waitForStore(
@@ -65,7 +45,7 @@ test("a first pull whose second page fails: the next poll brings the rest, and e
   await backendTest('PUT', '/settings', { rowCap: 2 });
   try {
     await failOnce('GET /rest/v1/sync_entities', 1);
-    const b = await device(user);
+    const b = await devices.signedIn(user);
     assert.ok(await faultAnswered(), 'the second page failed once');
     const contents = await waitForStore(
       b,
@@ -88,12 +68,10 @@ test("a first pull whose second page fails: the next poll brings the rest, and e
 test('a course added on a device signed in while offline reaches the other once the network is back', async () => {
   const user = { email: `ivan.mora.${run}@uni.cl`, name: 'Iván Mora' };
   // B signs in first, to an account with nothing yet: its empty placeholder stays its own.
-  const b = await device(user);
-  const a = await launch({ program: testModeProgramPath });
-  apps.push(a);
-  await pageOf(a).frameReady();
+  const b = await devices.signedIn(user);
+  const a = await devices.launch();
   await setOnline(a, false);
-  const { exitCode } = await signInApp(a, opener, user);
+  const { exitCode } = await signInApp(a, devices.opener, user);
   assert.equal(exitCode, 0);
   await cardShows(a, 'Sin conexión');
   const id = await coursesPage(a).add('Redes');

@@ -3,13 +3,11 @@
 // nothing, a device shared by two accounts sends neither account's rows to the other, and an
 // edit made while signed out survives the next sign-in on every device.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
 
 import { buttonByText, pageOf } from '../lib/page.mjs';
-import { backendTest } from '../lib/sign-in.mjs';
-import { installStandInOpener } from '../lib/stand-in-opener.mjs';
-import { cardShows, coursesPage, serverRows, signedInDevice, signIn, signOut, waitForStore } from '../lib/sync.mjs';
+import { cardShows, coursesPage, serverRows, signIn, signOut, syncDevices, waitForStore } from '../lib/sync.mjs';
 
 const run = Date.now();
 const user = (name) => ({ email: `${name.toLowerCase().replace(' ', '.')}.${run}@uni.cl`, name });
@@ -19,22 +17,7 @@ const seeded = (semester, courses) => ({
   [`${semester}_RMS`]: courses.map(([id, name]) => [id, { name, color: '#3b82f6' }]),
 });
 
-let opener;
-const apps = [];
-before(async () => {
-  opener = await installStandInOpener();
-  await backendTest('PUT', '/settings', { tokenLifetimeSeconds: null, rowCap: null });
-});
-after(async () => {
-  for (const app of apps) await app.quit();
-  await opener?.remove();
-});
-
-async function device(account, options) {
-  const app = await signedInDevice(opener, account, options);
-  apps.push(app);
-  return app;
-}
+const devices = syncDevices();
 
 const coursesOf = (contents, semester) => Object.fromEntries(contents[`${semester}_RMS`] ?? []);
 const tombstones = (rows) => rows.filter((row) => row.payload === null).map((row) => `${row.feature}:${row.entity_id}`);
@@ -43,8 +26,8 @@ const keysOf = (rows) => rows.map((row) => `${row.semester_id}:${row.entity_id}`
 test('a synced device restarted on a file with one malformed record deletes nothing anywhere', async () => {
   const account = user('Ana Rojas');
   const courses = [['m-1', 'Álgebra'], ['m-2', 'Física'], ['m-3', 'Química']];
-  const a = await device(account, { storeFile: seeded('m', courses) });
-  const b = await device(account);
+  const a = await devices.signedIn(account, { storeFile: seeded('m', courses) });
+  const b = await devices.signedIn(account);
   await waitForStore(b, (c) => c.ACT === 'm' && Object.keys(coursesOf(c, 'm')).length === 3, "B to take the account's semester");
   await waitForStore(a, (c) => c['ZELBORA_V2_LKS_SEQ_m_ramos_m-3'] > 0, 'A to know its courses synced');
   // The file as a faulty write could leave it: one synced course without its name.
@@ -72,16 +55,16 @@ test('a device used by two accounts in turn leaves each account with only its ow
   const first = user('Bea Soto');
   const second = user('Carla Díaz');
   // The second account's own device, with its semester.
-  const other = await device(second, { storeFile: seeded('q', [['q-1', 'Arte']]) });
-  const shared = await device(first, { storeFile: seeded('p', [['p-1', 'Historia'], ['p-2', 'Dibujo']]) });
+  const other = await devices.signedIn(second, { storeFile: seeded('q', [['q-1', 'Arte']]) });
+  const shared = await devices.signedIn(first, { storeFile: seeded('p', [['p-1', 'Historia'], ['p-2', 'Dibujo']]) });
   await signOut(shared);
-  await signIn(shared, opener, second);
+  await signIn(shared, devices.opener, second);
   await waitForStore(shared, (c) => coursesOf(c, 'q')['q-1']?.name === 'Arte', "the second account's course on the shared device");
   // Added to the first account's semester while the second is signed in.
   const added = await coursesPage(shared).add('Música');
   await cardShows(shared, 'Sincronizado');
   await signOut(shared);
-  await signIn(shared, opener, first);
+  await signIn(shared, devices.opener, first);
   await waitForStore(shared, (c) => c[`ZELBORA_V2_LKS_SEQ_p_ramos_${added}`] > 0, 'the course added meanwhile to reach the first account');
   assert.deepEqual(keysOf(await serverRows(other)), ['q:q', 'q:q-1']);
   assert.deepEqual(keysOf(await serverRows(shared)), [`p:${added}`, 'p:p', 'p:p-1', 'p:p-2'].sort());
@@ -90,14 +73,14 @@ test('a device used by two accounts in turn leaves each account with only its ow
 
 test('an edit made while signed out survives the next sign-in on every device', async () => {
   const account = user('Dora Vega');
-  const a = await device(account, { storeFile: seeded('e', [['e-1', 'Cálculo']]) });
-  const b = await device(account);
+  const a = await devices.signedIn(account, { storeFile: seeded('e', [['e-1', 'Cálculo']]) });
+  const b = await devices.signedIn(account);
   await waitForStore(b, (c) => coursesOf(c, 'e')['e-1']?.name === 'Cálculo', "B to take the account's course");
   await signOut(a);
   await coursesPage(a).rename('e-1', 'Cálculo II');
   await coursesPage(b).recolor('e-1', '#10b981');
   await cardShows(b, 'Sincronizado');
-  await signIn(a, opener, account);
+  await signIn(a, devices.opener, account);
   const merged = { name: 'Cálculo II', color: '#10b981' };
   for (const app of [a, b]) {
     await waitForStore(app, (c) => isDeepStrictEqual(coursesOf(c, 'e')['e-1'], merged), `the merged course on ${app === a ? 'A' : 'B'}`);

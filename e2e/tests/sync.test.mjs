@@ -6,14 +6,13 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 import { isDeepStrictEqual, promisify } from 'node:util';
 
 import { By } from 'selenium-webdriver';
 
 import { pageOf } from '../lib/page.mjs';
 import { backendTest } from '../lib/sign-in.mjs';
-import { installStandInOpener } from '../lib/stand-in-opener.mjs';
 import {
   apiStart,
   apiStop,
@@ -21,9 +20,9 @@ import {
   CONFLICTS,
   coursesPage,
   serverRows,
-  signedInDevice,
   signIn,
   signOut,
+  syncDevices,
   waitForStore,
   waitUntil,
 } from '../lib/sync.mjs';
@@ -40,27 +39,18 @@ const SEEDED = {
   ],
 };
 
-let opener;
+const devices = syncDevices();
 let a;
 let b;
 before(async () => {
-  opener = await installStandInOpener();
-  await backendTest('PUT', '/settings', { tokenLifetimeSeconds: null, rowCap: null });
-  a = await signedInDevice(opener, USER, { storeFile: SEEDED });
-  b = await signedInDevice(opener, USER);
+  a = await devices.signedIn(USER, { storeFile: SEEDED });
+  b = await devices.signedIn(USER);
   // B's empty placeholder semester gives way to the account's.
   await waitForStore(
     b,
     (c) => c.ACT === 's1' && isDeepStrictEqual(c.SEM, SEEDED.SEM) && isDeepStrictEqual(c.s1_RMS, SEEDED.s1_RMS),
     "B to take over the account's semester",
   );
-});
-after(async () => {
-  await apiStart().catch(() => {});
-  await backendTest('PUT', '/settings', { rowCap: null }).catch(() => {});
-  await a?.quit();
-  await b?.quit();
-  await opener?.remove();
 });
 
 const courseIn = (contents, id) => contents.s1_RMS?.find(([key]) => key === id)?.[1];
@@ -188,7 +178,7 @@ test('under a row cap of 5, twelve new courses reach B in several pages', async 
   }, 'the twelve courses on the server');
   await backendTest('PUT', '/settings', { rowCap: 5 });
   try {
-    await signIn(b, opener, USER);
+    await signIn(b, devices.opener, USER);
     await waitForStore(b, (c) => ids.every((id, i) => courseIn(c, id)?.name === names[i]), 'the twelve courses on B');
   } finally {
     await backendTest('PUT', '/settings', { rowCap: null });
@@ -203,7 +193,7 @@ test('courses added on A while signed out reach B at the next sign-in', async ()
   const names = ['Optativo A', 'Optativo B', 'Optativo C'];
   const ids = [];
   for (const name of names) ids.push(await onA.add(name));
-  await signIn(a, opener, USER);
+  await signIn(a, devices.opener, USER);
   await waitForStore(b, (c) => ids.every((id, i) => courseIn(c, id)?.name === names[i]), 'the three courses on B');
   const onB = coursesPage(b);
   for (const [i, id] of ids.entries()) await onB.waitShown(id, names[i]);

@@ -1,18 +1,9 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { AuthManager } from './auth-manager.svelte';
 import { BackendClient } from './backend-client';
+import { ANA, BASE, SESSION_KEY } from './test/signed-in-user';
 
-const BASE = 'http://127.0.0.1:54321';
-const SESSION_KEY = 'sb-127-auth-token';
 const VERIFIER_KEY = `${SESSION_KEY}-code-verifier`;
-const ANA = {
-	id: 'user-ana',
-	aud: 'authenticated',
-	email: 'ana.rojas@uni.cl',
-	app_metadata: { provider: 'github' },
-	user_metadata: { full_name: 'Ana Rojas' },
-	created_at: '2026-01-01T00:00:00Z'
-};
 const session = (user = ANA) => ({
 	access_token: 'access-1',
 	token_type: 'bearer',

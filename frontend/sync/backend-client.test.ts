@@ -2,8 +2,8 @@ import { readFileSync } from 'node:fs';
 import { afterEach, beforeEach, describe, expect, onTestFinished, test, vi } from 'vitest';
 import { BackendClient, sessionStorageKey } from './backend-client';
 import { FIXTURE_TIME, FIXTURE_TOKEN, FIXTURE_USER, ODD_ID, runClientScript } from './client-script';
+import { BASE } from './test/signed-in-user';
 
-const BASE = 'http://127.0.0.1:54321';
 // What the pinned clients send, with the answers of the local backend; its
 // contract tests replay the same file.
 const fixture: { request: Recorded; answer: { status: number; body: unknown } }[] = JSON.parse(

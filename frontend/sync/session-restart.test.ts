@@ -7,18 +7,9 @@ import { createStoreStandIn } from '../data/test/store-stand-in';
 import { AuthManager } from './auth-manager.svelte';
 import { AUTH_STORE_FILE, AuthSessionStorage } from './auth-session-storage';
 import { BackendClient } from './backend-client';
+import { ANA, BASE, SESSION_KEY } from './test/signed-in-user';
 
-const BASE = 'http://127.0.0.1:54321';
-const SESSION_KEY = 'sb-127-auth-token';
 const HOUR = 3600;
-const ANA = {
-	id: 'user-ana',
-	aud: 'authenticated',
-	email: 'ana.rojas@uni.cl',
-	app_metadata: { provider: 'github' },
-	user_metadata: { full_name: 'Ana Rojas' },
-	created_at: '2026-01-01T00:00:00Z'
-};
 
 const json = (status: number, body: unknown) =>
 	new Response(JSON.stringify(body), { status, headers: { 'content-type': 'application/json' } });

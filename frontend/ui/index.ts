@@ -1,5 +1,6 @@
 // The UI kit: every dialog, sheet, field and button of the sections. Its size, radius, spacing
-// and type tokens are in tokens.css, which the root layout loads beside the colour tokens.
+// and type tokens and the card surface (the class kit-card) are in tokens.css, which the root
+// layout loads beside the colour tokens.
 export { default as ResponsiveDialog } from './ResponsiveDialog.svelte';
 export { default as Modal } from './Modal.svelte';
 export { default as ConfirmModal } from './ConfirmModal.svelte';
