@@ -43,6 +43,9 @@ export class PersistentStore {
 	private readonly stale = new Set<string>();
 	private readonly kept = new Map<string, unknown>();
 	private cleared = false;
+	/** Numbers the writes: each key's last one; a clear forgets them all. */
+	private writes = 0;
+	private readonly lastWrite = new Map<string, number>();
 
 	constructor(private readonly path: string = STORE_FILE) {}
 
@@ -55,18 +58,31 @@ export class PersistentStore {
 		const { rid } = await this.opening();
 		this.stale.add(key);
 		this.keep(key, value);
+		this.lastWrite.set(key, ++this.writes);
 		await invoke('plugin:store|set', { rid, key, value });
 	}
 
-	/** Writes many keys in one call, in order. */
-	async saveMany(entries: [string, unknown][]): Promise<void> {
-		if (entries.length === 0) return;
+	/** Writes many keys in one call, in order; answers the write's number (see `lastWriteOf`), 0 for none. */
+	async saveMany(entries: [string, unknown][]): Promise<number> {
+		if (entries.length === 0) return 0;
 		const { rid } = await this.opening();
+		const write = ++this.writes;
 		for (const [key, value] of entries) {
 			this.stale.add(key);
 			this.keep(key, value);
+			this.lastWrite.set(key, write);
 		}
 		await invoke('plugin:store|set_many', { rid, entries });
+		return write;
+	}
+
+	/**
+	 * The number of the last write or removal of the key through this door, 0 when none since the
+	 * last clear: a caller holding a value it wrote itself still holds the stored one while this
+	 * is the number its `saveMany` answered.
+	 */
+	lastWriteOf(key: string): number {
+		return this.lastWrite.get(key) ?? 0;
 	}
 
 	async get<T = unknown>(key: string): Promise<T | null> {
@@ -88,6 +104,7 @@ export class PersistentStore {
 		const { rid } = await this.opening();
 		this.stale.add(key);
 		this.keep(key, null);
+		this.lastWrite.set(key, ++this.writes);
 		await invoke('plugin:store|delete', { rid, key });
 	}
 
@@ -112,6 +129,7 @@ export class PersistentStore {
 		this.cleared = true;
 		atOpen.clear();
 		this.kept.clear();
+		this.lastWrite.clear();
 		await invoke('plugin:store|clear', { rid });
 	}
 

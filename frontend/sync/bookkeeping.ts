@@ -16,7 +16,7 @@ import type { KeyValueStore } from './merge';
 export interface BookkeepingStore extends KeyValueStore {
 	keys(): Promise<string[]>;
 	/** Writes many keys in one call, in order. */
-	saveMany(entries: [string, unknown][]): Promise<void>;
+	saveMany(entries: [string, unknown][]): Promise<unknown>;
 }
 
 /** One change waiting to be sent: the entity, and whether this device deleted it. */

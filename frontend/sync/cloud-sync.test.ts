@@ -463,6 +463,38 @@ describe("a new device's first sync", () => {
 		expect(tombstones(table)).toEqual([]);
 	});
 
+	it("a pull reads a list from the store once: its later pages patch what the earlier ones wrote", async () => {
+		// The reads of the account's course list when the pages are done and the semester is switched to.
+		let readsAtSwitch = -1;
+		const { root, file } = await signedIn({}, accountOfA(), 'u1', ({ root, file }) => {
+			const select = root.selectInQueue.bind(root);
+			vi.spyOn(root, 'selectInQueue').mockImplementation(async (id) => {
+				readsAtSwitch = file.calls.filter(({ cmd, args }) => cmd === 'plugin:store|get' && args?.key === 'x_RMS').length;
+				return select(id);
+			});
+		}, { pageSize: 1 });
+		// Three pages wrote it.
+		expect(readsAtSwitch).toBe(0);
+		expect([root.active, courseNames(root.ramos.list()), courseNames(file.contents().x_RMS)]).toEqual([
+			'Otoño',
+			['Cálculo', 'Física', 'Química'],
+			['Cálculo', 'Física', 'Química']
+		]);
+	});
+
+	it('a local change stored between two pages of a pull stays in the file', async () => {
+		const { root, router, file, settled } = await signedIn({ ACT: 'a', SEM: [['a', { name: 'A' }]], a_RMS: [['r1', course('Cálculo')]] });
+		const row = (entityId: string, name: string, sequence: number) => ({
+			semesterId: 'a', feature: 'ramos' as const, entityId, action: 'updated' as const, payload: course(name), deviceId: 'device-2', origin: 'remote' as const, timestamp: 0, sequence
+		});
+		await router._handleRemoteEvents([row('r2', 'Física', 50)], false);
+		root.ramos.add(course('Historia'));
+		await settled();
+		await router._handleRemoteEvents([row('r3', 'Química', 51)], true);
+		const names = ['Cálculo', 'Física', 'Historia', 'Química'];
+		expect([courseNames(root.ramos.list()), courseNames(file.contents().a_RMS)]).toEqual([names, names]);
+	});
+
 	it.each([
 		['asked for directly', 'tick'],
 		['by the timer', 'timer']

@@ -46,9 +46,20 @@ export interface RemoteApplyContext {
 
 type Fields = Record<string, unknown>;
 
+/** A list a page of a pull wrote, and the number of that write. */
+interface HeldList {
+	pairs: Pair<unknown>[];
+	write: number;
+}
+
 export class RemoteApply {
 	/** A pull's semester rows were applied; the active semester is settled after its last page. */
 	private activeUnsettled = false;
+	/**
+	 * The lists the pages of a pull wrote, until its last page: the next page patches them
+	 * without reading them back, as long as nothing else wrote them meanwhile.
+	 */
+	private readonly held = new Map<string, HeldList>();
 
 	constructor(private readonly ctx: RemoteApplyContext) {}
 
@@ -73,7 +84,9 @@ export class RemoteApply {
 			touched.add(dataKey(event.semesterId, event.feature as EntityFeature));
 		}
 		const lists = new Map<string, Pair<unknown>[] | null>(
-			await Promise.all([...touched].map(async (key) => [key, (await store.get<Pair<unknown>[]>(key)) ?? []] as const))
+			await Promise.all(
+				[...touched].map(async (key) => [key, this.takeHeld(key) ?? (await store.get<Pair<unknown>[]>(key)) ?? []] as const)
+			)
 		);
 		const changed = new Set<string>();
 		const listOf = (key: string): Pair<unknown>[] => {
@@ -144,7 +157,14 @@ export class RemoteApply {
 		}
 		if (semesterChanged) writes.push([STORE_KEY_CODES.semesters, [...root.semestres]]);
 		writes.push(...applied.flatMap(lastKnownEntries));
-		await store.saveMany(writes);
+		const write = await store.saveMany(writes);
+		if (final) this.held.clear();
+		else {
+			for (const key of changed) {
+				const pairs = lists.get(key);
+				if (pairs) this.held.set(key, { pairs, write });
+			}
+		}
 		for (const merge of merges) {
 			const result = await this.ctx.push(merge);
 			if (!result.accepted && result.conflict) await appendConflict(store, result.conflict);
@@ -159,6 +179,13 @@ export class RemoteApply {
 		// whole; otherwise the stored lists are read back. The user's edits made meanwhile are
 		// in memory, their events queued behind this apply.
 		if (root.activeId === active) await root.reloadCurrentSemesterInQueue();
+	}
+
+	/** A list an earlier page wrote, taken out (patching it may fail half way); null once written by anyone else. */
+	private takeHeld(key: string): Pair<unknown>[] | null {
+		const held = this.held.get(key);
+		this.held.delete(key);
+		return held && this.ctx.store.lastWriteOf(key) === held.write ? held.pairs : null;
 	}
 
 	/**
