@@ -58,6 +58,19 @@ describe('persist step', () => {
 		expect(contents.SEM).toEqual([['a', { name: 'A' }]]);
 	});
 
+	// A stop between the two writes must not leave lists without their semester: the next start
+	// would take them back as a recovered semester, undoing the deletion.
+	it('deleting a semester removes its lists before the semester list drops it', async () => {
+		const { root, file, settled } = await start(twoSemesters);
+		await root.remove('b');
+		await settled();
+		const writes = file.calls
+			.filter((c) => c.cmd === 'plugin:store|set' || c.cmd === 'plugin:store|delete')
+			.map((c) => c.args!.key as string);
+		expect(writes.indexOf('SEM')).toBeGreaterThan(writes.lastIndexOf('b_TOD'));
+		expect(writes.indexOf('SEM')).toBeGreaterThan(writes.lastIndexOf('b_RMS'));
+	});
+
 	it('a failed write is logged and later events are persisted', async () => {
 		const { root, router, file, settled } = await start(twoSemesters);
 		const error = vi.spyOn(console, 'error').mockImplementation(() => {});

@@ -62,9 +62,10 @@ export class PersistStep {
 	}
 
 	private async persistSemesters(event: ChangeEvent): Promise<void> {
+		// Lists first: lists left behind without their semester would be taken back at the next start.
+		if (event.action === 'deleted' && event.entityId) await this.removeSemesterLists([event.entityId]);
 		await this.persistActiveSem();
 		await this.persistSemesterList();
-		if (event.action === 'deleted' && event.entityId) await this.removeSemesterLists([event.entityId]);
 	}
 
 	async removeSemesterLists(ids: string[], keep: string[] = []): Promise<void> {
