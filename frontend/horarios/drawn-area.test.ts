@@ -40,6 +40,10 @@ describe('the drawn area', () => {
 		expect(scrolled).toEqual({ top: 0, bottom: 1600 + DRAW_AHEAD, left: 0, right: 1200 + DRAW_AHEAD });
 		expect(grownArea(scrolled, view(0, 600))).toBe(scrolled);
 	});
+
+	it('stays the whole timetable once it is, whatever a scroll shows', () => {
+		expect(grownArea(WHOLE_TIMETABLE, view(5000, 600, 3000))).toBe(WHOLE_TIMETABLE);
+	});
 });
 
 describe('the blocks drawn', () => {
