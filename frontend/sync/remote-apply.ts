@@ -1,7 +1,7 @@
 // The remote apply: changes from the account's other devices, checked, merged with what changed
 // here, written to the data root and the store file; and the choice of the active semester after.
 import type { ChangeEvent, EntityFeature } from '../data/change-bus';
-import { patchPairs, type PersistStep } from '../data/persist-step';
+import type { PersistStep } from '../data/persist-step';
 import type { Pair, Semester } from '../data/records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from '../data/store';
 import type { SyncedFeature } from './backend-client';
@@ -46,9 +46,16 @@ export interface RemoteApplyContext {
 
 type Fields = Record<string, unknown>;
 
+/**
+ * One stored list as a pull patches it: by id, in list order (a new record goes last, a changed
+ * one keeps its place), so that each row finds its record at once rather than by a search of
+ * the list. Duplicate ids collapse as the collections read them: the first place, the last record.
+ */
+type PatchedList = Map<string, unknown>;
+
 /** A list a page of a pull wrote, and the number of that write. */
 interface HeldList {
-	pairs: Pair<unknown>[];
+	records: PatchedList;
 	write: number;
 }
 
@@ -76,24 +83,26 @@ export class RemoteApply {
 		const { root, store } = this.ctx;
 		const taken = events.filter((e) => e.origin === 'remote' && 'payload' in e && e.payload !== undefined);
 		const known = await this.knownSequences(taken.filter((e) => e.sequence !== undefined));
-		// Data key -> its pairs as patched here; null for a list to remove. Read, all at once, before
+		// Data key -> its records as patched here; null for a list to remove. Read, all at once, before
 		// any record is applied: the collections then change in one run, not one view update per record.
 		const touched = new Set<string>();
 		for (const event of taken) {
 			if (event.feature === 'semesters' || !ENTITY_FEATURES.includes(event.feature as EntityFeature)) continue;
 			touched.add(dataKey(event.semesterId, event.feature as EntityFeature));
 		}
-		const lists = new Map<string, Pair<unknown>[] | null>(
+		const lists = new Map<string, PatchedList | null>(
 			await Promise.all(
-				[...touched].map(async (key) => [key, this.takeHeld(key) ?? (await store.get<Pair<unknown>[]>(key)) ?? []] as const)
+				[...touched].map(
+					async (key) => [key, this.takeHeld(key) ?? new Map((await store.get<Pair<unknown>[]>(key)) ?? [])] as const
+				)
 			)
 		);
 		const changed = new Set<string>();
-		const listOf = (key: string): Pair<unknown>[] => {
+		const listOf = (key: string): PatchedList => {
 			let list = lists.get(key) ?? null;
 			if (list === null) {
 				// Removed with its semester earlier in this batch.
-				list = [];
+				list = new Map();
 				lists.set(key, list);
 			}
 			return list;
@@ -144,7 +153,9 @@ export class RemoteApply {
 					collection.fromOne(event.entityId, payload as never);
 				}
 				const key = dataKey(event.semesterId, feature);
-				if (patchPairs(listOf(key), event.entityId, payload)) changed.add(key);
+				const list = listOf(key);
+				if (payload !== null) list.set(event.entityId, payload);
+				if (payload !== null || list.delete(event.entityId)) changed.add(key);
 			}
 			if (event.sequence !== undefined) applied.push(event);
 		}
@@ -153,7 +164,7 @@ export class RemoteApply {
 		for (const key of changed) {
 			const list = lists.get(key);
 			if (list === null || list === undefined) await store.remove(key);
-			else writes.push([key, list]);
+			else writes.push([key, [...list]]);
 		}
 		if (semesterChanged) writes.push([STORE_KEY_CODES.semesters, [...root.semestres]]);
 		writes.push(...applied.flatMap(lastKnownEntries));
@@ -161,8 +172,8 @@ export class RemoteApply {
 		if (final) this.held.clear();
 		else {
 			for (const key of changed) {
-				const pairs = lists.get(key);
-				if (pairs) this.held.set(key, { pairs, write });
+				const records = lists.get(key);
+				if (records) this.held.set(key, { records, write });
 			}
 		}
 		for (const merge of merges) {
@@ -182,10 +193,10 @@ export class RemoteApply {
 	}
 
 	/** A list an earlier page wrote, taken out (patching it may fail half way); null once written by anyone else. */
-	private takeHeld(key: string): Pair<unknown>[] | null {
+	private takeHeld(key: string): PatchedList | null {
 		const held = this.held.get(key);
 		this.held.delete(key);
-		return held && this.ctx.store.lastWriteOf(key) === held.write ? held.pairs : null;
+		return held && this.ctx.store.lastWriteOf(key) === held.write ? held.records : null;
 	}
 
 	/**
@@ -197,13 +208,13 @@ export class RemoteApply {
 	}
 
 	/** The record this device holds of a remote event's entity: in memory for the active semester, else stored. */
-	private localRecord(event: RemoteEvent, listOf: (key: string) => Pair<unknown>[]): unknown {
+	private localRecord(event: RemoteEvent, listOf: (key: string) => PatchedList): unknown {
 		const { root } = this.ctx;
 		if (event.feature === 'semesters') return root.toOne(event.entityId);
 		const feature = event.feature as EntityFeature;
 		if (!ENTITY_FEATURES.includes(feature)) return null;
 		if (event.semesterId === root.activeId) return root.managerFor(feature).toOne(event.entityId);
-		return listOf(dataKey(event.semesterId, feature)).find(([id]) => id === event.entityId)?.[1] ?? null;
+		return listOf(dataKey(event.semesterId, feature)).get(event.entityId) ?? null;
 	}
 
 	/**
