@@ -37,6 +37,12 @@ export interface RecordKey {
 	entityId: string;
 }
 
+/**
+ * The stored list under a data key as the caller has just written it itself, or null when it
+ * holds none: a switch then takes it without reading it back from the store.
+ */
+export type WrittenList = (key: string) => readonly unknown[] | null;
+
 /** What the sync router, built over this root, does for it. */
 export interface RootSync {
 	/** Writes everything in memory to the store file. A generated data set is written through it. */
@@ -306,23 +312,23 @@ export class DataRoot {
 	}
 
 	/** `select` from inside the change-bus queue; its event is handled after the caller. */
-	async selectInQueue(id: string): Promise<void> {
+	async selectInQueue(id: string, written?: WrittenList): Promise<void> {
 		if (!this.semestres.has(id)) return;
-		const lists = await this.readLists(id);
+		const lists = await this.readLists(id, written);
 		this.activeId = id;
 		this.fill(lists);
 		this.bus.emit('semesters', 'updated', id, id);
 	}
 
 	/** `ensureActive` from inside the change-bus queue; `preferred` instead of the first in registry order. */
-	async ensureActiveInQueue(preferred?: string): Promise<void> {
+	async ensureActiveInQueue(preferred?: string, written?: WrittenList): Promise<void> {
 		if (this.activeId) return;
 		let id = preferred !== undefined && this.semestres.has(preferred) ? preferred : this.semestres.keys().next().value;
 		if (id === undefined) {
 			id = newId();
 			this.semestres.set(id, { name: PLACEHOLDER_SEMESTER_NAME });
 		}
-		const lists = await this.readLists(id);
+		const lists = await this.readLists(id, written);
 		this.activeId = id;
 		this.fill(lists);
 	}
@@ -332,9 +338,9 @@ export class DataRoot {
 	 * still queued keeps what it holds: the store lacks that change until its event is handled,
 	 * which then writes the collection, remote changes applied to it included.
 	 */
-	async reloadCurrentSemesterInQueue(): Promise<void> {
+	async reloadCurrentSemesterInQueue(written?: WrittenList): Promise<void> {
 		const id = this.activeId;
-		const lists = await this.readLists(id);
+		const lists = await this.readLists(id, written);
 		if (this.activeId !== id) return;
 		for (const feature of ENTITY_FEATURES) {
 			if (!this.bus.hasUnhandled(id, feature)) this.managerFor(feature).fromSerial(lists[feature]);
@@ -391,10 +397,11 @@ export class DataRoot {
 		this.fill(lists);
 	}
 
-	private async readLists(semesterId: string): Promise<SemesterLists> {
+	private async readLists(semesterId: string, written?: WrittenList): Promise<SemesterLists> {
 		const lists = {} as SemesterLists;
 		for (const feature of ENTITY_FEATURES) {
-			const stored = await this.store.get(dataKey(semesterId, feature));
+			const key = dataKey(semesterId, feature);
+			const stored = written?.(key) ?? (await this.store.get(key));
 			// Lists are mended at load; what was written since (by sync) is checked again here.
 			lists[feature] = Array.isArray(stored) ? (checkList(feature, stored).pairs as Pair<never>[]) : null;
 		}

@@ -482,6 +482,38 @@ describe("a new device's first sync", () => {
 		]);
 	});
 
+	it("the switch to the account's semester takes the lists the pull stored, without reading them back", async () => {
+		// The account semester's lists read from the store until the switch to it is done.
+		let readsBySwitch = -1;
+		const { root, file } = await signedIn({}, accountOfA(), 'u1', ({ root, file }) => {
+			const select = root.selectInQueue.bind(root);
+			vi.spyOn(root, 'selectInQueue').mockImplementation(async (id, written) => {
+				await select(id, written);
+				readsBySwitch = file.calls.filter(({ cmd, args }) => cmd === 'plugin:store|get' && String(args?.key).startsWith('x_')).length;
+			});
+		}, { pageSize: 1 });
+		expect(readsBySwitch).toBe(0);
+		expect([root.active, courseNames(root.ramos.list()), courseNames(file.contents().x_RMS)]).toEqual([
+			'Otoño',
+			['Cálculo', 'Física', 'Química'],
+			['Cálculo', 'Física', 'Química']
+		]);
+	});
+
+	it('a list written by another hand after the pull stored it is read back at the switch', async () => {
+		let switchedTo: string[] = [];
+		const { root } = await signedIn({}, accountOfA(), 'u1', ({ root, store }) => {
+			const select = root.selectInQueue.bind(root);
+			vi.spyOn(root, 'selectInQueue').mockImplementation(async (id, written) => {
+				// Written past the pull: the switch must not take the pull's copy.
+				await store.save('x_RMS', [['r9', course('Otro')]]);
+				await select(id, written);
+				switchedTo = courseNames(root.ramos.list());
+			});
+		}, { pageSize: 1 });
+		expect([root.active, switchedTo]).toEqual(['Otoño', ['Otro']]);
+	});
+
 	it('a local change stored between two pages of a pull stays in the file', async () => {
 		const { root, router, file, settled } = await signedIn({ ACT: 'a', SEM: [['a', { name: 'A' }]], a_RMS: [['r1', course('Cálculo')]] });
 		const row = (entityId: string, name: string, sequence: number) => ({

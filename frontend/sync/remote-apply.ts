@@ -1,6 +1,7 @@
 // The remote apply: changes from the account's other devices, checked, merged with what changed
 // here, written to the data root and the store file; and the choice of the active semester after.
 import type { ChangeEvent, EntityFeature } from '../data/change-bus';
+import type { WrittenList } from '../data/data-root.svelte';
 import type { PersistStep } from '../data/persist-step';
 import type { Pair, Semester } from '../data/records';
 import { dataKey, ENTITY_FEATURES, STORE_KEY_CODES, type PersistentStore } from '../data/store';
@@ -28,9 +29,9 @@ export interface AppliedRoot {
 	toOne(id: string): Semester | null;
 	fromOne(id: string, record: Semester): void;
 	removeSilentInQueue(id: string): Promise<void>;
-	selectInQueue(id: string): Promise<void>;
-	ensureActiveInQueue(id?: string): Promise<void>;
-	reloadCurrentSemesterInQueue(): Promise<void>;
+	selectInQueue(id: string, written?: WrittenList): Promise<void>;
+	ensureActiveInQueue(id?: string, written?: WrittenList): Promise<void>;
+	reloadCurrentSemesterInQueue(written?: WrittenList): Promise<void>;
 }
 
 export interface RemoteApplyContext {
@@ -169,13 +170,18 @@ export class RemoteApply {
 		if (semesterChanged) writes.push([STORE_KEY_CODES.semesters, [...root.semestres]]);
 		writes.push(...applied.flatMap(lastKnownEntries));
 		const write = await store.saveMany(writes);
-		if (final) this.held.clear();
-		else {
-			for (const key of changed) {
-				const records = lists.get(key);
-				if (records) this.held.set(key, { records, write });
-			}
+		for (const key of changed) {
+			const records = lists.get(key);
+			if (records) this.held.set(key, { records, write });
 		}
+		// After the last page the lists the pull wrote are handed to a switch or reload, so that
+		// it need not read them back; they are checked there as any stored list is.
+		const held = new Map(this.held);
+		if (final) this.held.clear();
+		const written: WrittenList = (key) => {
+			const list = held.get(key);
+			return list && store.lastWriteOf(key) === list.write ? [...list.records] : null;
+		};
 		for (const merge of merges) {
 			const result = await this.ctx.push(merge);
 			if (!result.accepted && result.conflict) await appendConflict(store, result.conflict);
@@ -185,11 +191,11 @@ export class RemoteApply {
 		if (!this.activeUnsettled || (!final && root.activeId !== '')) return;
 		this.activeUnsettled = false;
 		const active = root.activeId;
-		await this.repairActiveSemester();
+		await this.repairActiveSemester(written);
 		// The active collections took the records above, and a semester switched to was read
 		// whole; otherwise the stored lists are read back. The user's edits made meanwhile are
 		// in memory, their events queued behind this apply.
-		if (root.activeId === active) await root.reloadCurrentSemesterInQueue();
+		if (root.activeId === active) await root.reloadCurrentSemesterInQueue(written);
 	}
 
 	/** A list an earlier page wrote, taken out (patching it may fail half way); null once written by anyone else. */
@@ -270,7 +276,7 @@ export class RemoteApply {
 		);
 	}
 
-	private async repairActiveSemester(): Promise<void> {
+	private async repairActiveSemester(written?: WrittenList): Promise<void> {
 		const { root, persist } = this.ctx;
 		const active = root.activeId;
 		const dropPlaceholder = await this.activeIsPlaceholder();
@@ -278,12 +284,12 @@ export class RemoteApply {
 		const firstByName = () => [...root.semestres].sort(([, a], [, b]) => a.name.localeCompare(b.name))[0][0];
 		if (dropPlaceholder) {
 			await root.removeSilentInQueue(active);
-			await root.selectInQueue(firstByName());
+			await root.selectInQueue(firstByName(), written);
 		} else if (active === '' && root.semestres.size > 1) {
 			// The active semester was deleted elsewhere.
-			await root.ensureActiveInQueue(firstByName());
+			await root.ensureActiveInQueue(firstByName(), written);
 		} else {
-			await root.ensureActiveInQueue();
+			await root.ensureActiveInQueue(undefined, written);
 		}
 		await persist.persistActiveSem();
 		await persist.persistSemesterList();
