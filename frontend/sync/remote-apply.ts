@@ -193,8 +193,8 @@ export class RemoteApply {
 		const active = root.activeId;
 		await this.repairActiveSemester(written);
 		// The active collections took the records above, and a semester switched to was read
-		// whole; otherwise the stored lists are read back. The user's edits made meanwhile are
-		// in memory, their events queued behind this apply.
+		// whole; otherwise the lists are taken again, as the pull wrote them or read back. The
+		// user's edits made meanwhile are in memory, their events queued behind this apply.
 		if (root.activeId === active) await root.reloadCurrentSemesterInQueue(written);
 	}
 
