@@ -79,4 +79,17 @@ describe('ChangeBus', () => {
 		await bus.settled();
 		expect(seen).toEqual(['t1']);
 	});
+
+	it('hands a batch to its handlers in a task after the one that emitted it, after what was emitted before', async () => {
+		const bus = new ChangeBus('dev');
+		const seen: string[] = [];
+		bus.subscribeAll((e) => void seen.push(e.entityId));
+		bus.emit('schedule', 'updated', 'before');
+		bus.emitBatch('schedule', 'created', ['a', 'b']);
+		// Every promise reaction of the emitting task has run by then.
+		for (let i = 0; i < 100; i++) await Promise.resolve();
+		expect(seen).toEqual(['before']);
+		await bus.settled();
+		expect(seen).toEqual(['before', 'a', 'b']);
+	});
 });

@@ -1,3 +1,5 @@
+import { nextTask } from './next-task';
+
 export type Feature = 'semesters' | 'ramos' | 'schedule' | 'escenarios' | 'todos' | 'preferences';
 export type EntityFeature = 'ramos' | 'schedule' | 'escenarios' | 'todos';
 export type ChangeAction = 'created' | 'updated' | 'deleted';
@@ -50,10 +52,14 @@ export class ChangeBus {
 	/**
 	 * Emits one event per record of a change made to many records at once (a calendar import),
 	 * as many `emit` calls would, and marks them as one batch: handlers may treat the batch's
-	 * first event as the whole change, so it is written once and sent together.
+	 * first event as the whole change, so it is written once and sent together. The batch is
+	 * handed over in a later task than the one that made the change: the page takes in the
+	 * records and redraws in one task, and the write of the whole list comes in another, so
+	 * neither holds up the page's frames for both.
 	 */
 	emitBatch(feature: Feature, action: ChangeAction, entityIds: readonly string[], semesterId?: string): void {
 		const events = entityIds.map((id) => this.build(feature, action, id, semesterId));
+		this.queue = this.queue.then(nextTask);
 		for (const event of events) {
 			this.batches.set(event, events);
 			this.enqueue(event);

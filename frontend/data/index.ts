@@ -5,6 +5,7 @@ export type { LegacySummary } from './legacy';
 export type { ChangeEvent, ChangeAction, Feature, EntityFeature } from './change-bus';
 export { FEATURE_CONFIG } from './change-bus';
 export { newId } from './ids';
+export { nextTask } from './next-task';
 export { dateText, minutesOf } from './local-time';
 export { now, simulatedClock, SimulatedClock } from './clock.svelte';
 export { copyToClipboard } from './clipboard';

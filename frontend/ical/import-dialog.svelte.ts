@@ -1,5 +1,5 @@
 // What the import dialog holds while it is open and what each of its controls does.
-import type { ScheduleEvent } from '$data';
+import { nextTask, type ScheduleEvent } from '$data';
 import { SvelteSet } from 'svelte/reactivity';
 import { candidateDescription, toScheduleEvent, type ImportCandidate, type SkippedEvents } from './mapping';
 import { NO_EVENTS, readIcsContent, readIcsFile, WRONG_EXTENSION, type IcsFile, type IcsReader } from './read-file';
@@ -126,15 +126,18 @@ export class ImportDialogState {
 	/**
 	 * Hands every selected entry, in list order, to `addAll` as one change, so the import is
 	 * stored whole or not at all; runs once even when pressed again meanwhile. The work is
-	 * spread over frames: "Importando..." is drawn before it starts, and the page under the
-	 * dialog draws the new events before the dialog closes, so neither waits on the other.
+	 * spread over frames: "Importando..." is drawn before it starts, the entries are turned into
+	 * events in a task before the one that adds them, and the page under the dialog draws the
+	 * new events before the dialog closes, so none of them waits on another.
 	 */
 	async importSelected(addAll: (events: ScheduleEvent[]) => unknown, onDone: () => void): Promise<void> {
 		if (this.importing || this.selectedCount === 0) return;
 		this.importing = true;
 		try {
 			await afterNextFrame();
-			await addAll(this.entries.filter((entry) => entry.selected).map((entry) => toScheduleEvent(entry.candidate, this)));
+			const events = this.entries.filter((entry) => entry.selected).map((entry) => toScheduleEvent(entry.candidate, this));
+			await nextTask();
+			await addAll(events);
 			await afterNextFrame();
 		} finally {
 			this.importing = false;
