@@ -66,6 +66,26 @@ test('the sidebar navigates and marks the current section', async () => {
   assert.equal(await textOf(await $('nav.sidebar [aria-current="page"]')), 'Config');
 });
 
+test('after a navigation the section that arrived has the focus, without a ring, and Tab goes on inside it', async () => {
+  await page.resize(1200);
+  const focus = () =>
+    app.driver.executeScript(`const active = document.activeElement;
+      return { onSection: active === document.querySelector('main .section'),
+               inSection: !!active?.closest('main .section'), outline: getComputedStyle(active).outlineStyle };`);
+  await page.openSection('pendientes');
+  await app.driver.wait(async () => (await focus()).onSection, WAIT, 'the section did not take the focus');
+  await app.driver.actions().sendKeys(Key.TAB).perform();
+  assert.equal((await focus()).inSection, true, 'Tab left the section');
+
+  // By keyboard too, where a focused element would show its ring.
+  const entry = await $('nav.sidebar [data-section="ramos"]');
+  await app.driver.executeScript('arguments[0].focus()', entry);
+  await app.driver.actions().sendKeys(Key.ENTER).perform();
+  await waitForPath('/ramos/');
+  await app.driver.wait(async () => (await focus()).onSection, WAIT, 'the section did not take the focus');
+  assert.equal((await focus()).outline, 'none');
+});
+
 test('each section slides in once, with the frame: its page runs no entrance of its own', async () => {
   await page.resize(1200);
   // The dashboard last, so that every visit leaves another section.

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 const nav = vi.hoisted(() => ({ goto: vi.fn() }));
 vi.mock('$data', () => import('../data/test/data-module-stand-in'));
 vi.mock('$app/state', () => ({ page: { url: new URL('http://localhost/horarios/') } }));
-vi.mock('$app/navigation', () => ({ goto: nav.goto, beforeNavigate: () => {} }));
+vi.mock('$app/navigation', () => ({ goto: nav.goto, beforeNavigate: () => {}, onNavigate: () => {}, afterNavigate: () => {} }));
 vi.mock('$app/environment', () => ({ version: 'test' }));
 vi.mock('../data/public-settings', () => ({ SHOW_DEV_TOOLS: false }));
 
