@@ -3,6 +3,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { CONFLICT_LOG_KEY } from './merge';
 import { OUTBOX_KEY, SYNC_USER_KEY, watermarkKey } from './bookkeeping-keys';
+import { nextTask } from '../data/next-task';
 import { NoopSyncAdapter } from './sync-adapter';
 import { FakeTable } from './test/fake-table';
 import { adapterFor, course, courseNames, loaded, remote, signedIn, synced, tombstones, unloaded, type DataLayer } from './test/signed-in-layer';
@@ -286,5 +287,28 @@ describe('a new device stopped during its first pull', () => {
 		await layer.router.setAdapter(adapterFor(layer, table));
 		await layer.settled();
 		expect(layer.root.activeId).toBe('p');
+	});
+});
+
+describe('a long batch of new records', () => {
+	const events = (count: number) =>
+		Array.from({ length: count }, (_, i) => ({ title: `Evento ${i + 1}`, category: 'event', date: '2026-12-01' }));
+
+	it.each([
+		['signed out', () => loaded({ ACT: 'a', SEM: [['a', { name: 'A' }]] })],
+		['signed in', () => signedIn({ ACT: 'a', SEM: [['a', { name: 'A' }]] })]
+	])('is sent or kept in slices %s, each in a task of its own, so the page draws in between', async (_name, start) => {
+		const layer = await start();
+		layer.root.schedule.addMany(events(2000));
+		let handled = false;
+		const settled = layer.settled().then(() => (handled = true));
+		let turns = 0;
+		while (!handled) {
+			await nextTask();
+			turns += 1;
+		}
+		await settled;
+		expect(turns).toBeGreaterThanOrEqual(5);
+		expect(((await layer.store.get<unknown[]>('a_SCH')) ?? []).length).toBe(2000);
 	});
 });

@@ -1,5 +1,6 @@
 import { FEATURE_CONFIG, type ChangeBus, type ChangeEvent, type EntityFeature } from '../data/change-bus';
 import type { RecordKey } from '../data/data-root.svelte';
+import { nextTask } from '../data/next-task';
 import { PersistStep } from '../data/persist-step';
 import type { Semester } from '../data/records';
 import { STORE_KEY_CODES, type PersistentStore } from '../data/store';
@@ -19,6 +20,17 @@ export type SyncStatus = 'disconnected' | 'offline' | 'connecting' | 'syncing' |
 
 /** Sends one persisted change to the backend. */
 export type PushStep = (event: ChangeEvent) => Promise<void>;
+
+/** Records of a long batch handled between two chances for the page to draw. */
+const BATCH_SLICE = 200;
+
+/** `step` for each item in order, with a task of its own after each slice: a long batch never holds the page. */
+async function inSlices<T>(items: readonly T[], step: (item: T) => Promise<void>): Promise<void> {
+	for (let i = 0; i < items.length; i++) {
+		if (i > 0 && i % BATCH_SLICE === 0) await nextTask();
+		await step(items[i]);
+	}
+}
 
 const messageOf = (error: unknown) => (error instanceof Error && error.message ? error.message : String(error));
 
@@ -269,7 +281,7 @@ export class SyncRouter {
 			adapter.insertNew &&
 			!(await this.bookkeeping.elsewhere({ semesterId: first.semesterId, feature: first.feature as SyncedFeature, entityId: first.entityId }));
 		if (!bulk) {
-			for (const event of events) await this.pushStep(event);
+			await inSlices(events, (event) => this.pushStep(event));
 			return;
 		}
 		const feature = first.feature as EntityFeature;
@@ -278,12 +290,12 @@ export class SyncRouter {
 		const manager = this.root.managerFor(feature);
 		const fresh: { entityId: string; payload: unknown }[] = [];
 		const oneByOne: ChangeEvent[] = [];
-		for (const event of events) {
+		await inSlices(events, async (event) => {
 			const payload = manager.toOne(event.entityId);
-			if (payload === null) continue;
+			if (payload === null) return;
 			if ((await this.knownSequence(semesterId, feature, event.entityId)) === 0) fresh.push({ entityId: event.entityId, payload });
 			else oneByOne.push(event);
-		}
+		});
 		this.beginWork();
 		let existed: string[];
 		try {
@@ -293,7 +305,7 @@ export class SyncRouter {
 		}
 		const existing = new Set(existed);
 		for (const event of events) if (existing.has(event.entityId)) oneByOne.push(event);
-		for (const event of oneByOne) await this.pushLocalChange(event);
+		await inSlices(oneByOne, (event) => this.pushLocalChange(event));
 	}
 
 	/** The adapter can send now; otherwise a change waits in the outbox. */
