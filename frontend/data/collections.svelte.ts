@@ -112,6 +112,40 @@ function parseDay(text: string): [number, number, number] {
 	return [y, m, d];
 }
 
+// Local-time dates are slow to make, and the timetable, the calendar and the dashboard ask
+// about the same few days, and the same few recurrence ranges, for every one of many events.
+const FACTS_KEPT = 4096;
+const dayFacts = new Map<string, { weekday: number; noon: number }>();
+const rangeBounds = new Map<string, { start: number; end: number }>();
+
+function remembered<V>(facts: Map<string, V>, key: string, make: () => V): V {
+	let value = facts.get(key);
+	if (value === undefined) {
+		if (facts.size >= FACTS_KEPT) facts.clear();
+		value = make();
+		facts.set(key, value);
+	}
+	return value;
+}
+
+/** A day's weekday (1 Monday .. 7 Sunday) and its local noon. */
+function factsOf(date: string): { weekday: number; noon: number } {
+	return remembered(dayFacts, date, () => {
+		const [y, m, d] = parseDay(date);
+		return { weekday: new Date(y, m - 1, d).getDay() || 7, noon: new Date(y, m - 1, d, 12).getTime() };
+	});
+}
+
+/** The first and last moment of a recurrence from its first and last day. */
+function boundsOf(first: string, last: string): { start: number; end: number } {
+	// The length first, so that no two pairs of texts give one key.
+	return remembered(rangeBounds, `${first.length}:${first}${last}`, () => {
+		const [sy, sm, sd] = parseDay(first);
+		const [ey, em, ed] = parseDay(last);
+		return { start: new Date(sy, sm - 1, sd, 0, 0, 0, 0).getTime(), end: new Date(ey, em - 1, ed, 23, 59, 59, 999).getTime() };
+	});
+}
+
 export class ScheduleManager extends PlainCollection<ScheduleEvent> {
 	constructor(bus: ChangeBus) {
 		super(bus, 'schedule');
@@ -143,15 +177,10 @@ export class ScheduleManager extends PlainCollection<ScheduleEvent> {
 	isActiveOnDate(event: ScheduleEvent, date: string): boolean {
 		if (event.date === date) return true;
 		if (!event.daysOfWeek?.length) return false;
-		const [y, m, d] = parseDay(date);
-		const weekday = new Date(y, m - 1, d).getDay() || 7;
-		if (!event.daysOfWeek.includes(weekday)) return false;
-		const [sy, sm, sd] = parseDay(event.recurrenceStart || '1970-01-01');
-		const [ey, em, ed] = parseDay(event.recurrenceEnd || '2099-12-31');
-		const start = new Date(sy, sm - 1, sd, 0, 0, 0, 0).getTime();
-		const end = new Date(ey, em - 1, ed, 23, 59, 59, 999).getTime();
-		const noon = new Date(y, m - 1, d, 12).getTime();
-		return start <= noon && noon <= end;
+		const day = factsOf(date);
+		if (!event.daysOfWeek.includes(day.weekday)) return false;
+		const range = boundsOf(event.recurrenceStart || '1970-01-01', event.recurrenceEnd || '2099-12-31');
+		return range.start <= day.noon && day.noon <= range.end;
 	}
 
 	getByDate(date: string): ScheduleEvent[] {
