@@ -1,7 +1,7 @@
 // ical.js, a widely used reader, must see the same events in the benchmark's files.
 import ICAL from 'ical.js';
 import { describe, expect, it } from 'vitest';
-import { generateCalendar } from './bench/generate';
+import { generateCalendar } from './sample-calendar';
 import { parseICalendar } from './reader';
 import type { ICalDate, ICalDateTime } from './values';
 

@@ -24,6 +24,17 @@ describe('IcsReadClient', () => {
 		expect(workers[0].received.map((r) => [r.requestId, r.year])).toEqual([[1, 2026], [2, 2026]]);
 	});
 
+	it('starts its worker ahead of the first read when asked, and reads there', async () => {
+		const workers: ReadWorkerStandIn[] = [];
+		const client = new IcsReadClient(() => (workers.push(new ReadWorkerStandIn()), workers.at(-1)!));
+		client.start();
+		client.start();
+		expect(workers).toHaveLength(1);
+		expect(uids(await client.read(calendar('a'), 2026))).toEqual(['a']);
+		expect(workers).toHaveLength(1);
+		expect(workers[0].received).toHaveLength(1);
+	});
+
 	it('puts a long list back together from its parts, with another read answered before it', async () => {
 		const worker = new ReadWorkerStandIn({ held: true });
 		const client = new IcsReadClient(() => worker);

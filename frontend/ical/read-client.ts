@@ -12,7 +12,7 @@ export interface ReadWorker {
 }
 
 /**
- * Reads files in one worker, started at the first read and kept until `terminate`. Each read
+ * Reads files in one worker, started by `start` or the first read and kept until `terminate`. Each read
  * resolves once with its reply; should the worker itself fail, every read waiting on it ends as
  * an unreadable file and the next read starts a new worker.
  */
@@ -40,6 +40,11 @@ export class IcsReadClient {
 			this.#pending.set(requestId, { parts: [], settle: resolve, fail: () => reject(new Error('El archivo no se pudo leer')) });
 			worker.postMessage({ requestId, content, year }, transfer);
 		});
+	}
+
+	/** Starts the worker ahead of the first read: it loads its code and readies its reader meanwhile. */
+	start(): void {
+		this.#started();
 	}
 
 	terminate(): void {

@@ -19,7 +19,7 @@ import { fileURLToPath } from 'node:url';
 import ICAL from 'ical.js';
 import type { ICalComponent } from '../model';
 import { parseICalendar, parseICalendarBytes } from '../reader';
-import { generateCalendar } from './generate';
+import { generateCalendar } from '../sample-calendar';
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 

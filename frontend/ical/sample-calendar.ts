@@ -1,4 +1,5 @@
-// Calendar files shaped like real exports, of any size, for the benchmark and the cross-check.
+// Calendar files shaped like real exports, of any size: read by the calendar-file worker as it
+// starts, and by the benchmark and the cross-check.
 
 function fold(line: string): string {
 	const parts: string[] = [];
@@ -12,7 +13,7 @@ export function generateCalendar(events: number): string {
 	const lines = [
 		'BEGIN:VCALENDAR',
 		'VERSION:2.0',
-		'PRODID:-//Zelbora//Benchmark//ES',
+		'PRODID:-//Zelbora//Muestra//ES',
 		'BEGIN:VTIMEZONE',
 		'TZID:America/Santiago',
 		'BEGIN:STANDARD',
