@@ -1,9 +1,11 @@
 import Book from '@lucide/svelte/icons/book';
+import LoaderCircle from '@lucide/svelte/icons/loader-circle';
 import Plane from '@lucide/svelte/icons/plane';
 import { cleanup, render } from '@testing-library/svelte';
 import { flushSync } from 'svelte';
 import { afterEach, describe, expect, it } from 'vitest';
 import IconCopy from './IconCopy.svelte';
+import { turningIconCopy } from './icon-copy';
 import IconCopyHost from './test/IconCopyHost.svelte';
 
 afterEach(cleanup);
@@ -37,6 +39,23 @@ describe('an icon put in as a copy', () => {
 		expect(copies[0].querySelector('svg')!.classList).toContain('lucide-plane');
 		first.unmount();
 		expect(document.querySelectorAll('[data-copy] svg')).toHaveLength(1);
+	});
+});
+
+describe('a turning icon copy', () => {
+	it('turns the whole drawing about its middle, once a second, in a copy of its own that leaves with the element', () => {
+		const [a, b] = [document.createElement('span'), document.createElement('span')];
+		const remove = turningIconCopy(LoaderCircle, 14)(a) as () => void;
+		turningIconCopy(LoaderCircle, 14)(b);
+		const svg = a.querySelector('svg')!;
+		expect([svg.getAttribute('width'), svg.getAttribute('viewBox')]).toEqual(['14', '0 0 24 24']);
+		expect([...svg.children].map((child) => child.tagName)).toEqual(['g']);
+		const turn = svg.querySelector('g > animateTransform')!;
+		expect(['type', 'from', 'to', 'dur', 'repeatCount'].map((name) => turn.getAttribute(name))).toEqual(['rotate', '0 12 12', '360 12 12', '1s', 'indefinite']);
+		expect(svg.querySelectorAll('g > path').length).toBeGreaterThan(0);
+		expect(b.querySelector('svg')).not.toBe(svg);
+		remove();
+		expect(a.children).toHaveLength(0);
 	});
 });
 

@@ -32,3 +32,41 @@ export function iconCopy(icon: IconComponent, size = 24): Attachment<Element> {
 		return () => copy.remove();
 	};
 }
+
+const SVG = 'http://www.w3.org/2000/svg';
+const turningDrawings = new Map<IconComponent, Map<number, SVGElement>>();
+
+/**
+ * The drawing with its content turning once a second about the middle of its view box. The turn is
+ * the drawing's own animation rather than a CSS one: WebKit gives every element under a CSS
+ * transform animation a compositor layer of its own, and with dozens of loading signs at once,
+ * composited in software, the page dropped frames.
+ */
+function turningDrawingOf(icon: IconComponent, size: number): SVGElement {
+	let sizes = turningDrawings.get(icon);
+	if (!sizes) turningDrawings.set(icon, (sizes = new Map()));
+	let drawing = sizes.get(size);
+	if (!drawing) {
+		drawing = drawingOf(icon, size).cloneNode(true) as SVGElement;
+		const [x = 0, y = 0, width = 24, height = 24] = (drawing.getAttribute('viewBox') ?? '').split(/[\s,]+/).map(Number);
+		const centre = `${x + width / 2} ${y + height / 2}`;
+		const turned = document.createElementNS(SVG, 'g');
+		turned.append(...drawing.childNodes);
+		const turn = document.createElementNS(SVG, 'animateTransform');
+		const timing = { attributeName: 'transform', type: 'rotate', from: `0 ${centre}`, to: `360 ${centre}`, dur: '1s', repeatCount: 'indefinite' };
+		for (const [name, value] of Object.entries(timing)) turn.setAttribute(name, value);
+		turned.append(turn);
+		drawing.append(turned);
+		sizes.set(size, drawing);
+	}
+	return drawing;
+}
+
+/** As `iconCopy`, with the icon turning: a loading sign. */
+export function turningIconCopy(icon: IconComponent, size = 24): Attachment<Element> {
+	return (element) => {
+		const copy = turningDrawingOf(icon, size).cloneNode(true) as SVGElement;
+		element.append(copy);
+		return () => copy.remove();
+	};
+}

@@ -19,6 +19,6 @@ export { default as RelatedAppsGrid } from './RelatedAppsGrid.svelte';
 export { BRAND_IMAGES } from './brand-images';
 export { categoryIcon, categoryLabels, EVENT_CATEGORIES, type CategoryIcon } from './categories';
 export { default as IconCopy } from './IconCopy.svelte';
-export { iconCopy } from './icon-copy';
+export { iconCopy, turningIconCopy } from './icon-copy';
 export { readTypedNumber, type TypedNumber } from './typed-number';
 export { resetOnOpen } from './reset-on-open.svelte';
