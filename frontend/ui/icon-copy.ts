@@ -8,33 +8,45 @@ import type { Attachment } from 'svelte/attachments';
 /** An icon component drawing one root element at a size in px, as lucide's do. */
 export type IconComponent = Component<{ size?: number; 'aria-hidden'?: 'true' }>;
 
-const drawings = new Map<IconComponent, Map<number, SVGElement>>();
+type Drawings = Map<IconComponent, Map<number, SVGElement>>;
 
-function drawingOf(icon: IconComponent, size: number): SVGElement {
+/** The drawing of `icon` at `size` kept in `drawings`, made by `make` the first time. */
+function kept(drawings: Drawings, icon: IconComponent, size: number, make: () => SVGElement): SVGElement {
 	let sizes = drawings.get(icon);
 	if (!sizes) drawings.set(icon, (sizes = new Map()));
 	let drawing = sizes.get(size);
-	if (!drawing) {
-		const host = document.createElement('div');
-		const drawn = mount(icon, { target: host, props: { size, 'aria-hidden': 'true' } });
-		drawing = host.firstElementChild!.cloneNode(true) as SVGElement;
-		unmount(drawn);
-		sizes.set(size, drawing);
-	}
+	if (!drawing) sizes.set(size, (drawing = make()));
 	return drawing;
 }
 
-/** Puts a copy of `icon` drawn at `size` px into the element, as the element's last child. */
-export function iconCopy(icon: IconComponent, size = 24): Attachment<Element> {
+/** An attachment putting a copy of the drawing into its element, gone with the element. */
+function copyInto(drawing: () => SVGElement): Attachment<Element> {
 	return (element) => {
-		const copy = drawingOf(icon, size).cloneNode(true) as SVGElement;
+		const copy = drawing().cloneNode(true) as SVGElement;
 		element.append(copy);
 		return () => copy.remove();
 	};
 }
 
+const drawings: Drawings = new Map();
+
+function drawingOf(icon: IconComponent, size: number): SVGElement {
+	return kept(drawings, icon, size, () => {
+		const host = document.createElement('div');
+		const drawn = mount(icon, { target: host, props: { size, 'aria-hidden': 'true' } });
+		const drawing = host.firstElementChild!.cloneNode(true) as SVGElement;
+		unmount(drawn);
+		return drawing;
+	});
+}
+
+/** Puts a copy of `icon` drawn at `size` px into the element, as the element's last child. */
+export function iconCopy(icon: IconComponent, size = 24): Attachment<Element> {
+	return copyInto(() => drawingOf(icon, size));
+}
+
 const SVG = 'http://www.w3.org/2000/svg';
-const turningDrawings = new Map<IconComponent, Map<number, SVGElement>>();
+const turningDrawings: Drawings = new Map();
 
 /**
  * The drawing with its content turning once a second about the middle of its view box. The turn is
@@ -43,11 +55,8 @@ const turningDrawings = new Map<IconComponent, Map<number, SVGElement>>();
  * composited in software, the page dropped frames.
  */
 function turningDrawingOf(icon: IconComponent, size: number): SVGElement {
-	let sizes = turningDrawings.get(icon);
-	if (!sizes) turningDrawings.set(icon, (sizes = new Map()));
-	let drawing = sizes.get(size);
-	if (!drawing) {
-		drawing = drawingOf(icon, size).cloneNode(true) as SVGElement;
+	return kept(turningDrawings, icon, size, () => {
+		const drawing = drawingOf(icon, size).cloneNode(true) as SVGElement;
 		const [x = 0, y = 0, width = 24, height = 24] = (drawing.getAttribute('viewBox') ?? '').split(/[\s,]+/).map(Number);
 		const centre = `${x + width / 2} ${y + height / 2}`;
 		const turned = document.createElementNS(SVG, 'g');
@@ -57,16 +66,11 @@ function turningDrawingOf(icon: IconComponent, size: number): SVGElement {
 		for (const [name, value] of Object.entries(timing)) turn.setAttribute(name, value);
 		turned.append(turn);
 		drawing.append(turned);
-		sizes.set(size, drawing);
-	}
-	return drawing;
+		return drawing;
+	});
 }
 
 /** As `iconCopy`, with the icon turning: a loading sign. */
 export function turningIconCopy(icon: IconComponent, size = 24): Attachment<Element> {
-	return (element) => {
-		const copy = turningDrawingOf(icon, size).cloneNode(true) as SVGElement;
-		element.append(copy);
-		return () => copy.remove();
-	};
+	return copyInto(() => turningDrawingOf(icon, size));
 }
