@@ -102,6 +102,26 @@ describe('countdown and progress', () => {
 	it('the clock badge shows hour and minute', () => {
 		expect(clockText(at('09:05:59'))).toBe('09:05');
 	});
+
+	it('loading the widgets makes no date format: the first one made loads the locale data', async () => {
+		const Made = Intl.DateTimeFormat;
+		let made = 0;
+		Intl.DateTimeFormat = class extends Made {
+			constructor(...args: ConstructorParameters<typeof Made>) {
+				super(...args);
+				made += 1;
+			}
+		} as typeof Made;
+		try {
+			vi.resetModules();
+			const widgets = await import('./widgets');
+			expect(made).toBe(0);
+			expect(widgets.clockText(at('23:59:00'))).toBe('23:59');
+			expect(made).toBe(1);
+		} finally {
+			Intl.DateTimeFormat = Made;
+		}
+	});
 });
 
 describe('current and next class, groups and selection', () => {

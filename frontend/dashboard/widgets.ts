@@ -41,11 +41,20 @@ export function courseName(lookup: CourseLookup, ramoId: string | undefined): st
 	return (ramoId && lookup(ramoId)?.name) || '';
 }
 
-const clockFormat = new Intl.DateTimeFormat('es-ES', { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
+/**
+ * A date format made at its first use: the page's first one loads the locale's data (some 20 ms
+ * in this engine), which a start-up showing no widget never needs.
+ */
+function formatOnFirstUse(options: Intl.DateTimeFormatOptions): (date: Date) => string {
+	let format: Intl.DateTimeFormat | null = null;
+	return (date) => (format ??= new Intl.DateTimeFormat('es-ES', options)).format(date);
+}
+
+const clockFormat = formatOnFirstUse({ hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
 
 /** The clock badge: two-digit hour and minute. */
 export function clockText(now: Date): string {
-	return clockFormat.format(now);
+	return clockFormat(now);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -262,11 +271,11 @@ export function eventsByDay(
 	return (date) => byDate.get(date) ?? [];
 }
 
-const shortMonth = new Intl.DateTimeFormat('es-ES', { month: 'short', year: 'numeric' });
-const longMonth = new Intl.DateTimeFormat('es-ES', { month: 'long', year: 'numeric' });
+const shortMonth = formatOnFirstUse({ month: 'short', year: 'numeric' });
+const longMonth = formatOnFirstUse({ month: 'long', year: 'numeric' });
 
 export function monthLabels(month: Date): { short: string; long: string } {
-	return { short: shortMonth.format(month), long: longMonth.format(month) };
+	return { short: shortMonth(month), long: longMonth(month) };
 }
 
 export const CHART = { width: 1000, height: 160, x0: 10, x1: 995, y0: 8, y1: 138, labelY: 156 } as const;
@@ -433,7 +442,7 @@ function categoryLabel(category: string): string | undefined {
 	return Object.hasOwn(categoryLabels, category) ? categoryLabels[category] : undefined;
 }
 
-const weekdayFormat = new Intl.DateTimeFormat('es-ES', { weekday: 'short' });
+const weekdayFormat = formatOnFirstUse({ weekday: 'short' });
 
 /** Midnight of a `YYYY-MM-DD` day, local time. */
 export function localDay(date: string): Date {
@@ -457,7 +466,7 @@ export function upcomingRows(
 			const isToday = event.date === today;
 			return {
 				event,
-				weekday: isToday ? 'HOY' : weekdayFormat.format(day).toUpperCase(),
+				weekday: isToday ? 'HOY' : weekdayFormat(day).toUpperCase(),
 				isToday,
 				dayOfMonth: day.getDate(),
 				title: event.title || categoryLabel(event.category) || 'Sin título',
