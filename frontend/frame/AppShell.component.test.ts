@@ -1,10 +1,16 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/svelte';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-const nav = vi.hoisted(() => ({ goto: vi.fn() }));
+const nav = vi.hoisted(() => ({ goto: vi.fn(), preloadCode: vi.fn((_path: string) => Promise.resolve()) }));
 vi.mock('$data', () => import('../data/test/data-module-stand-in'));
 vi.mock('$app/state', () => ({ page: { url: new URL('http://localhost/horarios/') } }));
-vi.mock('$app/navigation', () => ({ goto: nav.goto, beforeNavigate: () => {}, onNavigate: () => {}, afterNavigate: () => {} }));
+vi.mock('$app/navigation', () => ({
+	goto: nav.goto,
+	preloadCode: nav.preloadCode,
+	beforeNavigate: () => {},
+	onNavigate: () => {},
+	afterNavigate: () => {}
+}));
 vi.mock('$app/environment', () => ({ version: 'test' }));
 vi.mock('../data/public-settings', () => ({ SHOW_DEV_TOOLS: false }));
 
@@ -24,6 +30,19 @@ describe('a section page that fails to draw', () => {
 		await fireEvent.click(document.querySelector('[data-section="config"]')!);
 		expect(nav.goto).toHaveBeenCalledWith('/configuracion/');
 		expect(errors).toHaveBeenCalledWith('[FailSafe] Horarios:', expect.any(Error));
+		errors.mockRestore();
+	});
+});
+
+describe("the other sections' code", () => {
+	it('is loaded once the frame is drawn, each section but the one shown', async () => {
+		const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+		nav.preloadCode.mockClear();
+		render(ShellAroundFailingSection);
+		expect(nav.preloadCode).not.toHaveBeenCalled();
+		const paths = ['/', '/notas/', '/calendario/', '/pendientes/', '/ramos/', '/configuracion/'];
+		await vi.waitFor(() => expect(nav.preloadCode).toHaveBeenCalledTimes(paths.length));
+		expect(nav.preloadCode.mock.calls.map(([path]) => path)).toEqual(paths);
 		errors.mockRestore();
 	});
 });
