@@ -16,7 +16,9 @@ const hasLoneSurrogate = (text: string) => text.isWellFormed?.() === false;
 const isCalendarDate = (text: string) => {
 	if (!DATE.test(text)) return false;
 	const [y, m, d] = text.split('-').map(Number);
-	const date = new Date(y, m - 1, d);
+	// setFullYear: the constructor reads years 0-99 as 1900-1999, which the reader does not.
+	const date = new Date(2000, 0, 1);
+	date.setFullYear(y, m - 1, d);
 	return date.getFullYear() === y && date.getMonth() === m - 1 && date.getDate() === d;
 };
 
