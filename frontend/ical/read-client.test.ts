@@ -2,7 +2,8 @@
 // handler in this thread.
 import { describe, expect, it } from 'vitest';
 import { IcsReadClient, type ReadWorker } from './read-client';
-import { answerReadRequest, PART_SIZE } from './read-protocol';
+import { readIcsBytes } from './read-file';
+import { answerReadRequest, PART_SIZE, receivedPart, receivedResult, type ReadReply } from './read-protocol';
 import { ReadWorkerStandIn } from './test/read-worker-stand-in';
 
 const calendar = (...uids: string[]) =>
@@ -106,19 +107,31 @@ describe('the worker handler', () => {
 		const bytes = new TextEncoder().encode(
 			['BEGIN:VCALENDAR', 'BEGIN:VEVENT', 'UID:y', 'DTSTART;VALUE=DATE:20190520', 'RRULE:FREQ=YEARLY', 'END:VEVENT', 'BEGIN:VEVENT', 'DTSTART:20260401', 'END:VEVENT', 'END:VCALENDAR'].join('\n')
 		);
-		expect(await answerReadRequest({ requestId: 7, content: bytes, year: 2031 })).toEqual([
-			{
-				requestId: 7,
-				result: { candidates: [{ uid: 'y', title: '', category: 'book', selected: true, date: '2031-05-20' }], skipped: { noUid: 1, noDate: 0 } }
-			}
-		]);
+		const replies = await answerReadRequest({ requestId: 7, content: bytes, year: 2031 });
+		expect(replies.map((r) => r.requestId)).toEqual([7]);
+		expect(receivedResult((replies[0] as Extract<ReadReply, { result: unknown }>).result)).toEqual({
+			candidates: [{ uid: 'y', title: '', category: 'book', selected: true, date: '2031-05-20' }],
+			skipped: { noUid: 1, noDate: 0 }
+		});
 	});
 
 	it('sends a long list in parts, the result last with the rest', async () => {
 		const ids = Array.from({ length: PART_SIZE * 2 + 5 }, (_, i) => `e${i}`);
 		const replies = await answerReadRequest({ requestId: 1, content: calendar(...ids), year: 2026 });
-		const lists = replies.map((r) => ('part' in r ? r.part : 'result' in r ? (r.result as { candidates: { uid: string }[] }).candidates : []));
+		const lists = replies.map((r) => ('part' in r ? receivedPart(r.part) : 'result' in r ? uidsOf(receivedResult(r.result)) : []));
 		expect(lists.map((list) => list.length)).toEqual([PART_SIZE, PART_SIZE, 5]);
 		expect(lists.flat().map((c) => c.uid)).toEqual(ids);
 	});
+
+	it('hands the page the entries the reader made, texts that JSON escapes included', async () => {
+		const bytes = new TextEncoder().encode(
+			['BEGIN:VCALENDAR', 'BEGIN:VEVENT', 'UID:a"\\b', 'SUMMARY:Cálculo 😀 "II" \\\\ C:\\\\ruta', 'DESCRIPTION:uno\\ndos\\, tres\ttab', 'LOCATION:Sala </script>', 'DTSTART:20260401T100000', 'DTEND:20260401T113000', 'END:VEVENT', 'END:VCALENDAR'].join('\r\n')
+		);
+		const expected = readIcsBytes(bytes.slice(), 2026) as { candidates: { title: string; description?: string }[] };
+		expect(expected.candidates[0]).toMatchObject({ title: 'Cálculo 😀 "II" \\ C:\\ruta', description: 'uno\ndos, tres\ttab' });
+		const client = new IcsReadClient(() => new ReadWorkerStandIn());
+		expect(await client.read(bytes, 2026)).toEqual(expected);
+	});
 });
+
+const uidsOf = (result: unknown) => (result as { candidates: { uid: string }[] }).candidates;

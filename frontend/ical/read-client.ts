@@ -1,6 +1,6 @@
 // The page's side of the calendar-file worker.
 import { PARSE_FAILED, type IcsContent, type IcsReadResult } from './read-file';
-import { joinParts, type ReadReply, type ReadRequest } from './read-protocol';
+import { joinParts, receivedPart, receivedResult, type ReadReply, type ReadRequest } from './read-protocol';
 import type { ImportCandidate } from './mapping';
 
 /** What the client needs of a worker. */
@@ -60,12 +60,12 @@ export class IcsReadClient {
 			const pending = this.#pending.get(reply.requestId);
 			if (!pending) return;
 			if ('part' in reply) {
-				pending.parts.push(reply.part);
+				pending.parts.push(receivedPart(reply.part));
 				return;
 			}
 			this.#pending.delete(reply.requestId);
 			if ('unreadable' in reply) pending.fail();
-			else pending.settle(joinParts(pending.parts, reply.result));
+			else pending.settle(joinParts(pending.parts, receivedResult(reply.result)));
 		};
 		worker.onerror = () => {
 			worker.terminate();

@@ -2,8 +2,9 @@
 // its bytes) and the year to read yearly events into; the worker loads and reads it and answers
 // with what the dialog shows. A long list comes back in parts, each its own message: the page
 // takes in one part per task, so a file of many thousands of events never holds up its frames
-// while it arrives.
-import type { ImportCandidate } from './mapping';
+// while it arrives. Lists cross as JSON text: a text is copied across at once, where a list of
+// objects is rebuilt on the page value by value (a part of 1,000 entries: 8-10 ms more).
+import type { ImportCandidate, SkippedEvents } from './mapping';
 import { PARSE_FAILED, readIcsBytes, type IcsContent, type IcsReadResult } from './read-file';
 
 export interface ReadRequest {
@@ -12,13 +13,16 @@ export interface ReadRequest {
 	year: number;
 }
 
+/** A read's result as it crosses: its list as JSON text. */
+export type SentResult = { error: string; skipped?: SkippedEvents } | { candidates: string; skipped: SkippedEvents };
+
 /**
- * Parts of the list in order, then the result, whose list holds the last part; or, for a file
- * that could not be loaded at all, only that.
+ * Parts of the list in order, each the JSON text of its entries, then the result, whose list
+ * holds the last part; or, for a file that could not be loaded at all, only that.
  */
 export type ReadReply =
-	| { requestId: number; part: ImportCandidate[] }
-	| { requestId: number; result: IcsReadResult }
+	| { requestId: number; part: string }
+	| { requestId: number; result: SentResult }
 	| { requestId: number; unreadable: true };
 
 /** Candidates per message. */
@@ -41,9 +45,17 @@ export async function answerReadRequest(message: unknown): Promise<ReadReply[]> 
 	const { candidates, skipped } = result;
 	const replies: ReadReply[] = [];
 	let from = 0;
-	for (; candidates.length - from > PART_SIZE; from += PART_SIZE) replies.push({ requestId: id, part: candidates.slice(from, from + PART_SIZE) });
-	replies.push({ requestId: id, result: { candidates: candidates.slice(from), skipped } });
+	for (; candidates.length - from > PART_SIZE; from += PART_SIZE) replies.push({ requestId: id, part: JSON.stringify(candidates.slice(from, from + PART_SIZE)) });
+	replies.push({ requestId: id, result: { candidates: JSON.stringify(candidates.slice(from)), skipped } });
 	return replies;
+}
+
+/** A part's entries, as the page takes them in. */
+export const receivedPart = (part: string): ImportCandidate[] => JSON.parse(part);
+
+/** A result as the page takes it in, its list read back. */
+export function receivedResult(result: SentResult): IcsReadResult {
+	return 'candidates' in result ? { candidates: receivedPart(result.candidates), skipped: result.skipped } : result;
 }
 
 /** Puts the parts received before a result back in front of its list. */
