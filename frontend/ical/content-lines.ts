@@ -21,33 +21,40 @@ const SPACE = 32;
 const TAB = 9;
 
 /**
- * The same unfolding on bytes, so a fold inside a multi-byte character joins its bytes again.
- * Runs between line breaks are copied whole, found by the engine's own search.
+ * The bytes without their folds, so a fold inside a multi-byte character joins its bytes again;
+ * every other line break stays as written. Only the runs between folds are copied, and a file
+ * with none is handed back as it is (a copy per line cost the reader a tenth of its time).
  */
-export function unfoldBytes(bytes: Uint8Array): Uint8Array {
-	const out = new Uint8Array(bytes.length);
+export function removeFolds(bytes: Uint8Array): Uint8Array {
+	let out: Uint8Array | null = null;
 	let kept = 0;
+	let copied = 0;
 	let nextCr = bytes.indexOf(CR);
 	let nextLf = bytes.indexOf(LF);
-	let i = 0;
-	while (i < bytes.length) {
-		const lineBreak = Math.min(nextCr === -1 ? bytes.length : nextCr, nextLf === -1 ? bytes.length : nextLf);
-		out.set(bytes.subarray(i, lineBreak), kept);
-		kept += lineBreak - i;
-		if (lineBreak === bytes.length) break;
+	while (nextCr !== -1 || nextLf !== -1) {
+		const lineBreak = nextCr === -1 ? nextLf : nextLf === -1 ? nextCr : Math.min(nextCr, nextLf);
 		let after = lineBreak + 1;
 		if (bytes[lineBreak] === CR && bytes[after] === LF) after++;
 		// A break followed by one blank is a fold: both go.
 		if (bytes[after] === SPACE || bytes[after] === TAB) {
-			i = after + 1;
-		} else {
-			out[kept++] = LF;
-			i = after;
+			out ??= new Uint8Array(bytes.length);
+			out.set(bytes.subarray(copied, lineBreak), kept);
+			kept += lineBreak - copied;
+			copied = after + 1;
+			// Lone CRs before the fold and an LF after it are as many breaks, not a CRLF: written as LFs.
+			if (bytes[copied] === LF) for (let i = kept - 1; i >= 0 && out[i] === CR; i--) out[i] = LF;
 		}
-		if (nextCr !== -1 && nextCr < i) nextCr = bytes.indexOf(CR, i);
-		if (nextLf !== -1 && nextLf < i) nextLf = bytes.indexOf(LF, i);
+		if (nextCr !== -1 && nextCr < after) nextCr = bytes.indexOf(CR, after);
+		if (nextLf !== -1 && nextLf < after) nextLf = bytes.indexOf(LF, after);
 	}
-	return out.subarray(0, kept);
+	if (out === null) return bytes;
+	out.set(bytes.subarray(copied), kept);
+	return out.subarray(0, kept + bytes.length - copied);
+}
+
+/** A file's bytes as `unfold` gives its text: folds come out before decoding, since one may split a character. */
+export function unfoldedText(bytes: Uint8Array): string {
+	return new TextDecoder('utf-8').decode(removeFolds(bytes)).replace(/\r\n?/g, '\n');
 }
 
 /** Whether a line holds more than blanks; most lines start with a letter, which settles it. */

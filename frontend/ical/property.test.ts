@@ -4,7 +4,7 @@ import { readFileSync } from 'node:fs';
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { toScheduleEvent, type ImportCandidate } from './mapping';
-import { unfold, unfoldBytes } from './content-lines';
+import { unfold, unfoldedText } from './content-lines';
 import { readIcsBytes } from './read-file';
 
 const numRuns = Number(process.env.ICS_PROPERTY_RUNS) || 200;
@@ -109,7 +109,25 @@ describe('unfolding bytes', () => {
 		const pieces = fc.constantFrom('a', 'é', '😀', '\r', '\n', '\r\n', ' ', '\t', ':', '\n ', '\r\n\t', '\r\r\n');
 		fc.assert(
 			fc.property(fc.array(pieces, { maxLength: 60 }).map((parts) => parts.join('')), (text) => {
-				expect(new TextDecoder().decode(unfoldBytes(encoder.encode(text)))).toBe(unfold(text));
+				expect(unfoldedText(encoder.encode(text))).toBe(unfold(text));
+			}),
+			{ numRuns }
+		);
+	});
+
+	it('joins folds put anywhere between bytes, inside a character too', () => {
+		const text = 'Cálculo 😀 avanzado\r\nSUMMARY:ñ';
+		const bytes = encoder.encode(text);
+		// Not between the CR and LF of a break, which would make that break two.
+		const folds = fc.uniqueArray(fc.integer({ min: 1, max: bytes.length - 1 }).filter((at) => bytes[at] !== 0x0a), { maxLength: 6 });
+		const breaks = fc.constantFrom('\r\n ', '\n\t', '\r ');
+		fc.assert(
+			fc.property(folds, breaks, (at, fold) => {
+				const sorted = [...at].sort((a, b) => a - b);
+				const parts = sorted.map((end, i) => bytes.subarray(sorted[i - 1] ?? 0, end));
+				parts.push(bytes.subarray(sorted.at(-1) ?? 0));
+				const folded = new Uint8Array(parts.flatMap((part, i) => [...(i > 0 ? encoder.encode(fold) : []), ...part]));
+				expect(unfoldedText(folded)).toBe(text.replace('\r\n', '\n'));
 			}),
 			{ numRuns }
 		);

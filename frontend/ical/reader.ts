@@ -1,7 +1,7 @@
 // Reads an iCalendar text into typed components. Never fails on malformed content:
 // unreadable lines are dropped and unreadable values stay the text as written.
 // One pass with an explicit stack, so deep nesting costs no call stack.
-import { contentLineTexts, flattenParam, parseContentLine, unfold, unfoldBytes } from './content-lines';
+import { contentLineTexts, flattenParam, parseContentLine, unfold, unfoldedText } from './content-lines';
 import {
 	ICalComponent,
 	ICalProperty,
@@ -89,7 +89,7 @@ export function parseICalendar(text: string): VCalendar {
 	return readUnfolded(unfold(text));
 }
 
-/** Reads a calendar file's bytes: folds come out before decoding, since one may split a character. */
+/** Reads a calendar file's bytes. */
 export function parseICalendarBytes(bytes: Uint8Array): VCalendar {
-	return readUnfolded(new TextDecoder('utf-8').decode(unfoldBytes(bytes)));
+	return readUnfolded(unfoldedText(bytes));
 }
