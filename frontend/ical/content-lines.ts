@@ -25,7 +25,7 @@ const TAB = 9;
  * every other line break stays as written. Only the runs between folds are copied, and a file
  * with none is handed back as it is (a copy per line cost the reader a tenth of its time).
  */
-export function removeFolds(bytes: Uint8Array): Uint8Array {
+function removeFolds(bytes: Uint8Array): Uint8Array {
 	let out: Uint8Array | null = null;
 	let kept = 0;
 	let copied = 0;
