@@ -10,9 +10,12 @@ export interface ContentLine {
 // Most lines have no parameters; sharing one empty map keeps large files cheap to hold.
 const NO_PARAMS: ReadonlyMap<string, string | string[]> = new Map();
 
+/** CRLF and lone CR line breaks become LF. */
+const withLineFeeds = (text: string) => text.replace(/\r\n?/g, '\n');
+
 /** Line breaks become LF; a break followed by one blank (a fold) is removed with that blank. */
 export function unfold(text: string): string {
-	return text.replace(/\r\n?/g, '\n').replace(/\n[ \t]/g, '');
+	return withLineFeeds(text).replace(/\n[ \t]/g, '');
 }
 
 const CR = 13;
@@ -54,7 +57,7 @@ function removeFolds(bytes: Uint8Array): Uint8Array {
 
 /** A file's bytes as `unfold` gives its text: folds come out before decoding, since one may split a character. */
 export function unfoldedText(bytes: Uint8Array): string {
-	return new TextDecoder('utf-8').decode(removeFolds(bytes)).replace(/\r\n?/g, '\n');
+	return withLineFeeds(new TextDecoder('utf-8').decode(removeFolds(bytes)));
 }
 
 /** Whether a line holds more than blanks; most lines start with a letter, which settles it. */
