@@ -8,7 +8,8 @@ import { ReadWorkerStandIn } from './test/read-worker-stand-in';
 
 const calendar = (...uids: string[]) =>
 	new TextEncoder().encode(['BEGIN:VCALENDAR', ...uids.flatMap((uid) => ['BEGIN:VEVENT', `UID:${uid}`, 'DTSTART;VALUE=DATE:20260401', 'END:VEVENT']), 'END:VCALENDAR'].join('\r\n'));
-const uids = (result: unknown) => (result as { candidates: { uid: string }[] }).candidates.map((c) => c.uid);
+const candidatesOf = (result: unknown) => (result as { candidates: { uid: string }[] }).candidates;
+const uids = (result: unknown) => candidatesOf(result).map((c) => c.uid);
 
 describe('IcsReadClient', () => {
 	it('starts one worker at the first read, moves the bytes there and answers each read with its own reply', async () => {
@@ -118,7 +119,7 @@ describe('the worker handler', () => {
 	it('sends a long list in parts, the result last with the rest', async () => {
 		const ids = Array.from({ length: PART_SIZE * 2 + 5 }, (_, i) => `e${i}`);
 		const replies = await answerReadRequest({ requestId: 1, content: calendar(...ids), year: 2026 });
-		const lists = replies.map((r) => ('part' in r ? receivedPart(r.part) : 'result' in r ? uidsOf(receivedResult(r.result)) : []));
+		const lists = replies.map((r) => ('part' in r ? receivedPart(r.part) : 'result' in r ? candidatesOf(receivedResult(r.result)) : []));
 		expect(lists.map((list) => list.length)).toEqual([PART_SIZE, PART_SIZE, 5]);
 		expect(lists.flat().map((c) => c.uid)).toEqual(ids);
 	});
@@ -133,5 +134,3 @@ describe('the worker handler', () => {
 		expect(await client.read(bytes, 2026)).toEqual(expected);
 	});
 });
-
-const uidsOf = (result: unknown) => (result as { candidates: { uid: string }[] }).candidates;

@@ -3,7 +3,7 @@
 // with what the dialog shows. A long list comes back in parts, each its own message: the page
 // takes in one part per task, so a file of many thousands of events never holds up its frames
 // while it arrives. Lists cross as JSON text: a text is copied across at once, where a list of
-// objects is rebuilt on the page value by value (a part of 1,000 entries: 8-10 ms more).
+// objects is rebuilt on the page value by value (2,000 entries: 18-22 ms, as text about 12).
 import type { ImportCandidate, SkippedEvents } from './mapping';
 import { PARSE_FAILED, readIcsBytes, type IcsContent, type IcsReadResult } from './read-file';
 
