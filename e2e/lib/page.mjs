@@ -121,11 +121,13 @@ export function pageOf(app) {
       await driver().wait(until.elementLocated(byText('Importar calendario')), WAIT, 'the import dialog did not open');
     },
 
-    /** Resolves once every dialog and its fading backdrop have left, so the next click reaches the page. */
+    /**
+     * Resolves once every dialog and its fading backdrop have left, so the next click reaches the page.
+     * Through `waitFor`: a look-up that meets an element as it leaves fails as stale, and counts as not yet.
+     */
     async dialogsGone() {
-      await driver().wait(
+      await page.waitFor(
         async () => (await driver().findElements(By.css('[role="dialog"], .kit-backdrop'))).length === 0,
-        WAIT,
         'a dialog stayed open',
       );
     },

@@ -22,7 +22,7 @@ async function openSettings() {
   await entry.click();
   await app.driver.wait(until.elementLocated(By.css('#apariencia')), WAIT, 'the settings page did not show');
   // The account card changes height once the session lookup answers, moving the cards below it.
-  await app.driver.wait(async () => (await app.driver.findElements(By.css('#cuenta .placeholder'))).length === 0, WAIT, 'the account card kept loading');
+  await pageOf(app).waitFor(async () => (await app.driver.findElements(By.css('#cuenta .placeholder'))).length === 0, 'the account card kept loading');
   // The page slides in; a tap during the slide may land beside the moving button.
   await pageOf(app).transitionsDone();
 }

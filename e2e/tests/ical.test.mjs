@@ -108,9 +108,8 @@ test('a weekly class with a time zone is listed once and stored with its UID', a
   ]);
   // The timetable draws it Monday to Friday, then the home page takes the next import.
   await page.openSection('horarios');
-  await app.driver.wait(
+  await page.waitFor(
     async () => (await app.driver.findElements(By.css('[data-block-id^="clase semanal@uni.cl-"]'))).length === 5,
-    WAIT,
     'the class is not drawn on five days'
   );
   await page.openSection('zelbora');
