@@ -127,8 +127,9 @@ export class ImportDialogState {
 	 * Hands every selected entry, in list order, to `addAll` as one change, so the import is
 	 * stored whole or not at all; runs once even when pressed again meanwhile. The work is
 	 * spread over frames: "Importando..." is drawn before it starts, the entries are turned into
-	 * events in a task before the one that adds them, and the page under the dialog draws the
-	 * new events before the dialog closes, so none of them waits on another.
+	 * events in a task before the one that adds them, the page under the dialog draws the new
+	 * events, and the store's write of them (handed over a task after the add) comes a frame
+	 * before the dialog closes, so none of them waits on another.
 	 */
 	async importSelected(addAll: (events: ScheduleEvent[]) => unknown, onDone: () => void): Promise<void> {
 		if (this.importing || this.selectedCount === 0) return;
@@ -138,6 +139,8 @@ export class ImportDialogState {
 			const events = this.entries.filter((entry) => entry.selected).map((entry) => toScheduleEvent(entry.candidate, this));
 			await nextTask();
 			await addAll(events);
+			await afterNextFrame();
+			// Two frames: the write may come before the first or after it.
 			await afterNextFrame();
 		} finally {
 			this.importing = false;

@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import type { ScheduleEvent } from '$data';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { nextTask, type ScheduleEvent } from '$data';
 import { foundHeading, ImportDialogState, importLabel } from './import-dialog.svelte';
 import { readIcsBytes } from './read-file';
 
@@ -26,6 +26,7 @@ describe('texts', () => {
 });
 
 describe('ImportDialogState', () => {
+	afterEach(() => vi.unstubAllGlobals());
 	it('refuses a wrong ending without reading, and clears the error with the next file', async () => {
 		const state = new ImportDialogState(() => 2026);
 		await state.choose({ name: 'horario.ICS', size: 1, content: () => { throw new Error('read'); } });
@@ -64,6 +65,31 @@ describe('ImportDialogState', () => {
 		expect(batches.map((events) => events.map((e) => [e.id, e.description]))).toEqual([[['a', 'Guía'], ['b', undefined]]]);
 		expect(closed).toBe(1);
 		expect(state.importing).toBe(false);
+	});
+
+	it('closes the dialog a frame after the store write that the add hands over a task later', async () => {
+		// Frames are drawn as soon as one is asked for: the quickest the page could draw.
+		const asked: FrameRequestCallback[] = [];
+		vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => asked.push(callback));
+		const state = new ImportDialogState(() => 2026);
+		await state.choose(file('h.ics', two));
+		const steps: string[] = [];
+		const addAll = () => {
+			steps.push('add');
+			// As the change bus hands a batch to the store: in a task after the add's.
+			void nextTask().then(() => steps.push('write'));
+		};
+		const imported = state.importSelected(addAll, () => steps.push('close'));
+		while (!steps.includes('close')) {
+			await new Promise((done) => setTimeout(done, 0));
+			if (asked.length === 0) continue;
+			steps.push('frame');
+			for (const callback of asked.splice(0)) callback(performance.now());
+		}
+		await imported;
+		const [write, close] = [steps.indexOf('write'), steps.indexOf('close')];
+		expect(steps.indexOf('add')).toBeLessThan(write);
+		expect(steps.slice(write, close)).toContain('frame');
 	});
 
 	it('a toggle changes that one entry and leaves the list and every other entry as they were', async () => {
